@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds an optimised tree and runs the benchmarks; extra arguments go to each
+# benchmark (e.g. --benchmark_filter=Compute).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERRAVA_BUILD_TESTS=OFF
+cmake --build build/release
+for b in build/release/bin/*_bench; do
+  echo "== $(basename "$b")"
+  "$b" "$@"
+done

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package Terrava needs to build, test and run.
+# Safe to run again: when all packages are present it only asks dpkg and exits.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config
+  # Qt 6 Widgets, OpenGL widgets, print support, test module, xcb platform
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
+  # fixed-function OpenGL, GLU and Mesa's software renderer
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  # project files
+  libsqlite3-dev sqlite3
+  # .xlsx export
+  libxlsxwriter-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # windows without a display, Chinese texts, screenshots, report pages, workbook checks
+  xvfb xauth fonts-wqy-microhei imagemagick poppler-utils python3-xlrd
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
