@@ -45,9 +45,9 @@ void BM_ComputeSquareVolumes(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kSquares);
-    state.counters["ns_per_square"] = benchmark::Counter(
-        static_cast<double>(kSquares) * 1e-9,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Time per square, printed with its unit (e.g. 35ns).
+    state.counters["per_square"] = benchmark::Counter(
+        kSquares, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
