@@ -15,7 +15,7 @@ using TCorners = std::array<double, 4>;  // A, B, C, D
 
 constexpr double kSide = 20.0;
 
-TSquareCalcRec Compute(const TCorners& h, int mode, double a = kSide)
+TSquareCalcRec MakeRec(const TCorners& h, int mode, double a = kSide)
 {
     TSquareCalcRec rec;
     rec.HA = h[0];
@@ -24,6 +24,12 @@ TSquareCalcRec Compute(const TCorners& h, int mode, double a = kSide)
     rec.HD = h[3];
     rec.SideLength = a;
     rec.CalcMode = mode;
+    return rec;
+}
+
+TSquareCalcRec Compute(const TCorners& h, int mode, double a = kSide)
+{
+    TSquareCalcRec rec = MakeRec(h, mode, a);
     ComputeSquareVolumes(rec);
     return rec;
 }
@@ -123,10 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SquareVolumes, testing::ValuesIn(kSquareCases),
 
 TEST(SquareVolumesCaller, NoSolutionOnEntryLeavesEverythingAlone)
 {
-    TSquareCalcRec rec;
-    rec.HA = -1;
-    rec.HB = rec.HC = rec.HD = 1;
-    rec.SideLength = kSide;
+    TSquareCalcRec rec = MakeRec({-1, 1, 1, 1}, 0);
     rec.NoSolution = true;
     rec.ZeroPointAB = 3;
     rec.ExcavationPart = -7;
@@ -152,13 +155,7 @@ TEST(SquareVolumesCaller, PartsAreAssignedInModeZeroAndKeptInOtherModesOrWithout
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(PatternName(c.h) + " mode " + std::to_string(c.mode));
-        TSquareCalcRec rec;
-        rec.HA = c.h[0];
-        rec.HB = c.h[1];
-        rec.HC = c.h[2];
-        rec.HD = c.h[3];
-        rec.SideLength = kSide;
-        rec.CalcMode = c.mode;
+        TSquareCalcRec rec = MakeRec(c.h, c.mode);
         rec.ExcavationPart = -7;
         rec.FillingPart = 9;
         ComputeSquareVolumes(rec);
