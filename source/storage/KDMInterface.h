@@ -1,0 +1,314 @@
+// The data engine as the program sees it: models of databases of tables of records
+// with named, typed fields. The engine itself lives in a library loaded at run time
+// (KDMEngineUtils); nothing here depends on how it is built. Standard C++ only.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Errors
+
+// Thrown across the engine library's boundary, so their type information stays visible.
+#define KDM_VISIBLE __attribute__((visibility("default")))
+
+enum TKDMErrorCode {
+    kdmeUnknown = 1,
+    kdmeEngineLoad,      // the engine library could not be found, loaded or used
+    kdmeNoSuchField,     // a field name the record does not have
+    kdmeNoSuchTable,     // a table or database name the model does not have
+    kdmeConvert,         // a value that does not convert to the type asked for
+    kdmeReadOnly,        // a write to a computed field or a read-only model
+    kdmeRecordState,     // a record used in a state that does not allow it
+    kdmeSchema,          // a schema that is not valid (names, formulas)
+    kdmeFile,            // a file that cannot be read or written
+};
+
+// Every error the engine raises.
+class KDM_VISIBLE EKDMException : public std::runtime_error {
+public:
+    explicit EKDMException(const std::string& message, int errorCode = kdmeUnknown)
+        : std::runtime_error(message), Code(errorCode)
+    {
+    }
+    int ErrorCode() const noexcept { return Code; }
+
+private:
+    int Code;
+};
+
+// Failures of the engine as a whole: loading the library, reading or writing a file.
+class KDM_VISIBLE EKDMEngine : public EKDMException {
+public:
+    explicit EKDMEngine(const std::string& message, int errorCode = kdmeEngineLoad)
+        : EKDMException(message, errorCode)
+    {
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Reference counting
+
+// Every engine object is reference-counted and freed when its last holder lets go.
+class IKDMUnknown {
+public:
+    virtual void AddRef() noexcept = 0;
+    virtual void Release() noexcept = 0;
+
+protected:
+    virtual ~IKDMUnknown() = default;
+};
+
+// A held reference to an engine object.
+template <class T>
+class TKDMPtr {
+public:
+    TKDMPtr() noexcept = default;
+    TKDMPtr(std::nullptr_t) noexcept {}
+    // Takes a new reference.
+    TKDMPtr(T* object) noexcept : Object(object)
+    {
+        if (Object) Object->AddRef();
+    }
+    TKDMPtr(const TKDMPtr& other) noexcept : TKDMPtr(other.Object) {}
+    TKDMPtr(TKDMPtr&& other) noexcept : Object(std::exchange(other.Object, nullptr)) {}
+    template <class U>
+    TKDMPtr(const TKDMPtr<U>& other) noexcept : TKDMPtr(other.Get())
+    {
+    }
+    ~TKDMPtr()
+    {
+        if (Object) Object->Release();
+    }
+    TKDMPtr& operator=(TKDMPtr other) noexcept
+    {
+        std::swap(Object, other.Object);
+        return *this;
+    }
+    // Adopts a reference the caller already owns (as returned by a factory).
+    static TKDMPtr Adopt(T* object) noexcept
+    {
+        TKDMPtr result;
+        result.Object = object;
+        return result;
+    }
+    T* Get() const noexcept { return Object; }
+    T* operator->() const noexcept { return Object; }
+    T& operator*() const noexcept { return *Object; }
+    explicit operator bool() const noexcept { return Object != nullptr; }
+    friend bool operator==(const TKDMPtr& a, const TKDMPtr& b) noexcept
+    {
+        return a.Object == b.Object;
+    }
+    friend bool operator==(const TKDMPtr& a, std::nullptr_t) noexcept { return !a.Object; }
+
+private:
+    T* Object = nullptr;
+};
+
+class IKDMEngine;
+class IKDMModel;
+class IKDMDatabase;
+class IKDMTable;
+class IKDMRecord;
+class IKDMField;
+class IKDMView;
+
+// ---------------------------------------------------------------------------
+// Schema
+
+enum TKDMDataType { dtString, dtInteger, dtFloat, dtBoolean };
+
+// fkData: a stored value. fkExpr: computed by the model from Formula.
+// fkEnum: a stored integer shown as one of a list (property "Items", ';'-separated).
+// fkNestedTable: the records of NestedTable whose NestedKey field equals this record's ID.
+enum TKDMFieldKind { fkData, fkExpr, fkEnum, fkNestedTable };
+
+struct TKDMFieldInfo {
+    std::string Name;
+    std::string Caption;
+    int Position = 0;  // zero-based, the order of the fields in the table
+    TKDMDataType DataType = dtString;
+    TKDMFieldKind Kind = fkData;
+    std::string Formula;       // fkExpr only
+    std::string DefaultValue;  // text form; empty means a new record holds no value
+    std::string NestedTable;   // fkNestedTable only
+    std::string NestedKey;     // fkNestedTable only
+    std::vector<std::pair<std::string, std::string>> Properties;  // extended name/value pairs
+};
+
+struct TKDMTableInfo {
+    std::string Name;
+    std::string Caption;
+    std::vector<TKDMFieldInfo> Fields;
+};
+
+// ---------------------------------------------------------------------------
+// Notifications
+
+struct TKDMFieldChange {
+    IKDMRecord* Record;
+    std::string FieldName;  // as the schema spells it
+};
+
+class IKDMFieldChangedHandler {
+public:
+    virtual void FieldChanged(const TKDMFieldChange& change) = 0;
+
+protected:
+    ~IKDMFieldChangedHandler() = default;
+};
+
+// The handlers of one table. Handlers are not owned: remove one before it is destroyed.
+class IKDMFieldChangedEvent {
+public:
+    virtual bool HasHandler(IKDMFieldChangedHandler* handler) const = 0;
+    virtual void AddHandler(IKDMFieldChangedHandler* handler) = 0;
+    virtual void RemoveHandler(IKDMFieldChangedHandler* handler) = 0;
+
+protected:
+    ~IKDMFieldChangedEvent() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Data
+
+class IKDMField : public IKDMUnknown {
+public:
+    virtual const TKDMFieldInfo& Info() const = 0;
+    virtual TKDMPtr<IKDMRecord> Record() const = 0;
+
+    // Reads convert to the asked type; an empty field reads "", 0 or false.
+    // A text that is not a number raises EKDMException naming the field and the text.
+    virtual std::string AsString() const = 0;
+    virtual double AsFloat() const = 0;
+    virtual std::int64_t AsInteger() const = 0;
+    virtual bool AsBoolean() const = 0;
+    virtual bool IsNull() const = 0;
+
+    // Writes convert to the field's type and notify the table's handlers when the
+    // stored value changes.
+    virtual void SetAsString(const std::string& value) = 0;
+    virtual void SetAsFloat(double value) = 0;
+    virtual void SetAsInteger(std::int64_t value) = 0;
+    virtual void SetAsBoolean(bool value) = 0;
+    virtual void SetNull(bool empty) = 0;
+};
+
+class IKDMRecord : public IKDMUnknown {
+public:
+    // Names match regardless of case. FieldByName raises EKDMException for an unknown
+    // name, FindField gives none.
+    virtual TKDMPtr<IKDMField> FieldByName(const std::string& name) = 0;
+    virtual TKDMPtr<IKDMField> FindField(const std::string& name) = 0;
+    virtual int FieldCount() const = 0;
+    virtual TKDMPtr<IKDMField> FieldAt(int index) = 0;
+    virtual TKDMPtr<IKDMTable> Table() const = 0;
+    // False for a record made by NewRecord and not added yet, or one deleted.
+    virtual bool InTable() const = 0;
+    // Takes the record out of its table; the handle stays readable.
+    virtual void Delete() = 0;
+};
+
+// An ordered list of records.
+class IKDMView : public IKDMUnknown {
+public:
+    virtual TKDMPtr<IKDMTable> Table() const = 0;
+    virtual int RecordCount() const = 0;
+    virtual TKDMPtr<IKDMRecord> RecordAt(int index) = 0;
+};
+
+class IKDMTable : public IKDMUnknown {
+public:
+    virtual const std::string& Name() const = 0;
+    virtual const std::string& Caption() const = 0;
+    virtual int FieldCount() const = 0;
+    virtual const TKDMFieldInfo& FieldInfo(int index) const = 0;
+    // -1 when the table has no such field; names match regardless of case.
+    virtual int FieldIndex(const std::string& name) const = 0;
+
+    // A record with the fields' defaults, not yet in the table.
+    virtual TKDMPtr<IKDMRecord> NewRecord() = 0;
+    // Appends a record made by this table's NewRecord.
+    virtual void AddRecord(IKDMRecord* record) = 0;
+    virtual int RecordCount() const = 0;
+    // Zero-based, in the order of adding; raises EKDMException outside the range.
+    virtual TKDMPtr<IKDMRecord> RecordAt(int index) = 0;
+    // The first record whose field equals the value, compared as that field's type;
+    // none when no record matches.
+    virtual TKDMPtr<IKDMRecord> FindRecord(const std::string& fieldName,
+                                           const std::string& value) = 0;
+    // The records in the order of adding.
+    virtual TKDMPtr<IKDMView> DefaultView() = 0;
+
+    virtual TKDMPtr<IKDMDatabase> Database() const = 0;
+    virtual TKDMPtr<IKDMModel> Model() const = 0;
+    virtual IKDMFieldChangedEvent& FieldChanged() = 0;
+};
+
+class IKDMDatabase : public IKDMUnknown {
+public:
+    virtual const std::string& Name() const = 0;
+    // Raises EKDMException when there is no such table.
+    virtual TKDMPtr<IKDMTable> TableByName(const std::string& name) = 0;
+    // The same table, or none.
+    virtual TKDMPtr<IKDMTable> FindTable(const std::string& name) = 0;
+    virtual int TableCount() const = 0;
+    virtual TKDMPtr<IKDMTable> TableAt(int index) = 0;
+    // Adds a table to the schema; only while the database holds no records.
+    virtual TKDMPtr<IKDMTable> CreateTable(const TKDMTableInfo& info) = 0;
+    virtual TKDMPtr<IKDMModel> Model() const = 0;
+};
+
+class IKDMModel : public IKDMUnknown {
+public:
+    virtual int DatabaseCount() const = 0;
+    virtual TKDMPtr<IKDMDatabase> DatabaseAt(int index) = 0;
+    // Raises EKDMException when there is no such database.
+    virtual TKDMPtr<IKDMDatabase> DatabaseByName(const std::string& name) = 0;
+    virtual TKDMPtr<IKDMDatabase> CreateDatabase(const std::string& name) = 0;
+    // Raises EKDMException when the database or the table is missing.
+    virtual TKDMPtr<IKDMTable> TableOf(const std::string& tableName,
+                                       const std::string& databaseName) = 0;
+    // Parses every formula now; raises EKDMException naming the field that fails.
+    virtual void Prepare() = 0;
+
+    // Batches nest. Inside a batch data fields notify as they change; the computed
+    // totals are brought up to date and notified once at the outermost EndUpdate.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual int UpdateLevel() const = 0;
+};
+
+class IKDMReader : public IKDMUnknown {
+public:
+    // Fills an empty model from a project file; raises EKDMEngine naming the file and
+    // leaves the model empty when the file is not a valid project.
+    virtual void LoadFromFile(const std::string& fileName, IKDMModel* model,
+                              bool readOnly) = 0;
+};
+
+class IKDMWriter : public IKDMUnknown {
+public:
+    // Writes schema and data. The flags are kept for callers: withSchema, withData.
+    virtual void SaveToFile(const std::string& fileName, IKDMModel* model, bool withSchema,
+                            bool withData) = 0;
+};
+
+class IKDMEngine : public IKDMUnknown {
+public:
+    virtual std::string Version() const = 0;
+    virtual TKDMPtr<IKDMModel> CreateModel(bool allowLogCommand, int reserved) = 0;
+    virtual TKDMPtr<IKDMReader> CreateReader() = 0;
+    virtual TKDMPtr<IKDMWriter> CreateWriter() = 0;
+};
+
+// The library's one export. Returns 0 and a new reference to the engine in *engine,
+// or a non-zero code.
+extern "C" {
+typedef int (*TKDMGetClassObject)(IKDMEngine** engine);
+}
+inline constexpr const char* KDMGetClassObjectName = "DllGetClassObject";

@@ -1,0 +1,151 @@
+#include "ProjectSchema.h"
+
+#include <string>
+
+namespace {
+
+TKDMFieldInfo Field(const char* name, const char* caption, TKDMDataType type,
+                    const char* defaultValue = "")
+{
+    TKDMFieldInfo f;
+    f.Name = name;
+    f.Caption = caption;
+    f.DataType = type;
+    f.DefaultValue = defaultValue;
+    return f;
+}
+
+TKDMFieldInfo Computed(const char* name, const char* caption, TKDMDataType type,
+                       std::string formula)
+{
+    TKDMFieldInfo f = Field(name, caption, type);
+    f.Kind = fkExpr;
+    f.Formula = std::move(formula);
+    return f;
+}
+
+TKDMFieldInfo Choice(const char* name, const char* caption, const char* items)
+{
+    TKDMFieldInfo f = Field(name, caption, dtInteger, "0");
+    f.Kind = fkEnum;
+    f.Properties.emplace_back("Items", items);
+    return f;
+}
+
+TKDMFieldInfo AutoId()
+{
+    TKDMFieldInfo f = Field("ID", "编号", dtInteger);
+    f.Properties.emplace_back("AutoInc", "True");
+    f.Properties.emplace_back("ReadOnly", "True");
+    return f;
+}
+
+// The design elevation that applies at a corner: its own, else the square's H0, else the
+// project's; minus the natural elevation, exactly in decimal.
+std::string ConstructHeight(char corner)
+{
+    std::string c(1, corner);
+    return "DecimalSub(Coalesce(DesignH" + c + ", H0, Project.H0), NaturalH" + c + ")";
+}
+
+// The fields a square and a child square share, from the natural elevations on.
+void AddSquareFields(std::vector<TKDMFieldInfo>& fields, const std::string& sideFormula)
+{
+    for (char corner : {'A', 'B', 'C', 'D'}) {
+        std::string name = std::string("NaturalH") + corner;
+        std::string caption = std::string("角点") + corner + "自然标高";
+        fields.push_back(Field(name.c_str(), caption.c_str(), dtString));
+    }
+    for (char corner : {'A', 'B', 'C', 'D'}) {
+        std::string name = std::string("DesignH") + corner;
+        std::string caption = std::string("角点") + corner + "设计标高";
+        fields.push_back(Field(name.c_str(), caption.c_str(), dtString));
+    }
+    fields.push_back(Field("H0", "方格设计标高", dtString));
+    for (char corner : {'A', 'B', 'C', 'D'}) {
+        std::string name = std::string("ConstructH") + corner;
+        std::string caption = std::string("角点") + corner + "施工高度";
+        fields.push_back(Computed(name.c_str(), caption.c_str(), dtString, ConstructHeight(corner)));
+    }
+    fields.push_back(Computed("SideLength", "边长", dtFloat, sideFormula));
+    fields.push_back(Choice("CalcMode", "计算方法", "四角棱柱法;三角棱柱法(AC对角线);三角棱柱法(BD对角线)"));
+    fields.push_back(Field("NeedCalc", "本方格计算", dtBoolean, "True"));
+    fields.push_back(Field("OnlyCalcByUser", "只按其他挖填量计算", dtBoolean, "False"));
+    fields.push_back(Field("ExtraExcavationVolume", "其他挖方量", dtFloat, "0"));
+    fields.push_back(Field("ExtraFillingVolume", "其他填方量", dtFloat, "0"));
+    fields.push_back(Choice("SoilComposition", "土质", "土方;松次石;普坚石;淤泥"));
+    fields.push_back(Field("CanCalc", "可计算", dtBoolean, "False"));
+    fields.push_back(Field("ExcavationVolume", "挖方量", dtFloat, "0"));
+    fields.push_back(Field("FillingVolume", "填方量", dtFloat, "0"));
+    fields.push_back(Field("ZeroPointAB", "AB边零点", dtFloat, "-1"));
+    fields.push_back(Field("ZeroPointCB", "CB边零点", dtFloat, "-1"));
+    fields.push_back(Field("ZeroPointCD", "CD边零点", dtFloat, "-1"));
+    fields.push_back(Field("ZeroPointAD", "AD边零点", dtFloat, "-1"));
+}
+
+// Totals keep their sign whatever sign a user typed into an extra volume: cut is zero
+// or negative, fill zero or positive. A child's extras count when its parent counts.
+std::string Total(const char* volume, const char* extra)
+{
+    std::string v(volume), e(extra);
+    return "Sum(Square, Abs(" + v + ") + Abs(" + e + "), NeedCalc)" +
+           " + Sum(ChildSquare, Abs(" + e + "), Lookup(Square, ID, PID, NeedCalc))" +
+           " + Abs(" + e + ")";
+}
+
+}  // namespace
+
+std::vector<TKDMTableInfo> ProjectSchemaTables()
+{
+    TKDMTableInfo project{"Project", "工程", {}};
+    auto& p = project.Fields;
+    p.push_back(Field("Name", "工程名称", dtString));
+    p.push_back(Field("RowCount", "行数", dtInteger));
+    p.push_back(Field("ColCount", "列数", dtInteger));
+    p.push_back(Field("SideLength", "方格边长", dtInteger));
+    p.push_back(Field("H0", "设计标高", dtString));
+    p.push_back(Field("AutoH0", "自动计算设计标高", dtBoolean, "False"));
+    p.push_back(Field("CalcWithSoilComposition", "按土质组成计算", dtBoolean, "False"));
+    p.push_back(Field("PersentOfMud", "淤泥比例", dtFloat, "0"));
+    p.push_back(Field("PersentOfEarth", "土方比例", dtFloat, "0"));
+    p.push_back(Field("PersentOfFlabbyStone", "松次石比例", dtFloat, "0"));
+    p.push_back(Field("PersentOfNormalStone", "普坚石比例", dtFloat, "0"));
+    p.push_back(Field("ExtraExcavationVolume", "其他挖方量", dtFloat, "0"));
+    p.push_back(Field("ExtraFillingVolume", "其他填方量", dtFloat, "0"));
+    p.push_back(Field("SavePath", "保存路径", dtString));
+    p.push_back(Computed("Area", "面积", dtFloat, "Sum(Square, SideLength * SideLength, NeedCalc)"));
+    p.push_back(Computed("ExcavationVolume", "挖方量", dtFloat,
+                         "0 - (" + Total("ExcavationVolume", "ExtraExcavationVolume") + ")"));
+    p.push_back(Computed("FillingVolume", "填方量", dtFloat,
+                         Total("FillingVolume", "ExtraFillingVolume")));
+
+    TKDMTableInfo square{"Square", "方格", {}};
+    auto& s = square.Fields;
+    s.push_back(AutoId());
+    s.push_back(Field("Name", "名称", dtString));
+    s.push_back(Field("Row", "行", dtInteger));
+    s.push_back(Field("Col", "列", dtInteger));
+    AddSquareFields(s, "Project.SideLength");
+    s.push_back(Field("ChildRow", "二次划分数", dtInteger, "0"));
+
+    TKDMTableInfo child{"ChildSquare", "子方格", {}};
+    auto& c = child.Fields;
+    c.push_back(AutoId());
+    c.push_back(Field("PID", "所属方格编号", dtInteger));
+    c.push_back(Field("Name", "名称", dtString));
+    c.push_back(Field("Row", "行", dtInteger));
+    c.push_back(Field("Col", "列", dtInteger));
+    // The parent's side divided by its subdivision; 0 for a child whose parent is gone.
+    AddSquareFields(c,
+                    "If(Lookup(Square, ID, PID, ChildRow) > 0,"
+                    " Lookup(Square, ID, PID, SideLength) / Lookup(Square, ID, PID, ChildRow), 0)");
+
+    return {project, square, child};
+}
+
+void DefineProjectSchema(IKDMModel* model)
+{
+    auto database = model->CreateDatabase(ProjectDatabaseName);
+    for (const auto& table : ProjectSchemaTables()) database->CreateTable(table);
+    model->Prepare();
+}

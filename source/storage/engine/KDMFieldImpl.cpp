@@ -1,0 +1,179 @@
+#include "KDMFieldImpl.h"
+
+#include <new>
+#include <vector>
+
+#include "KDMConvert.h"
+#include "KDMDatabaseImpl.h"
+#include "KDMModelImpl.h"
+#include "KDMTableImpl.h"
+
+namespace {
+
+// Field handles are made and dropped on every access; recycle their memory.
+struct TFreeList {
+    std::vector<void*> Blocks;
+    bool Alive = true;
+    ~TFreeList()
+    {
+        for (void* p : Blocks) ::operator delete(p);
+        Blocks.clear();
+        Alive = false;
+    }
+};
+// The sanitizers see reuse as a fault only when memory goes back to the heap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t KeptBlocks = 0;
+#else
+constexpr std::size_t KeptBlocks = 4096;
+#endif
+thread_local TFreeList FreeBlocks;
+
+// A computed value, or the error that stopped its computation.
+struct TComputed {
+    TKDMCell Cell;
+    bool Failed = false;
+    std::string Message;
+};
+
+TComputed Compute(TKDMRecordImpl* record, int index)
+{
+    TComputed result;
+    const auto& info = record->Schema->Info.Fields[index];
+    TKDMTableImpl* table = record->Owner;
+    if (info.Kind == fkNestedTable || !table || !table->Owner || !record->Added) return result;
+    TKDMDatabaseImpl* database = table->Owner;
+    if (database->Owner) database->Owner->EnsurePrepared();
+    if (table->IsAggregate[index]) {
+        result.Cell = database->Aggregates.Cached(table, record, index);
+        return result;
+    }
+    TExprValue value = table->Formulas[index]->Evaluate(*database, record);
+    if (value.Kind == TExprValue::evError) {
+        result.Failed = true;
+        result.Message = "字段 " + info.Name + " 无法计算：" + value.Text;
+        return result;
+    }
+    try {
+        result.Cell = KDMCellFromValue(info, value);
+    } catch (const EKDMException& e) {
+        result.Failed = true;
+        result.Message = e.what();
+    }
+    return result;
+}
+
+}  // namespace
+
+void* TKDMFieldImpl::operator new(std::size_t size)
+{
+    if (size == sizeof(TKDMFieldImpl) && FreeBlocks.Alive && !FreeBlocks.Blocks.empty()) {
+        void* p = FreeBlocks.Blocks.back();
+        FreeBlocks.Blocks.pop_back();
+        return p;
+    }
+    return ::operator new(size);
+}
+
+void TKDMFieldImpl::operator delete(void* p) noexcept
+{
+    if (FreeBlocks.Alive && FreeBlocks.Blocks.size() < KeptBlocks) {
+        try {
+            FreeBlocks.Blocks.push_back(p);
+            return;
+        } catch (...) {
+        }
+    }
+    ::operator delete(p);
+}
+
+const TKDMFieldInfo& TKDMFieldImpl::Info() const
+{
+    return Rec->Schema->Info.Fields[Index];
+}
+
+TKDMPtr<IKDMRecord> TKDMFieldImpl::Record() const
+{
+    return TKDMPtr<IKDMRecord>(Rec.Get());
+}
+
+TKDMCell TKDMFieldImpl::Current() const
+{
+    int cell = Rec->Schema->CellOf[Index];
+    if (cell >= 0) return Rec->Cells[cell];
+    TComputed computed = Compute(Rec.Get(), Index);
+    if (computed.Failed) throw EKDMException(computed.Message, kdmeConvert);
+    return computed.Cell;
+}
+
+std::string TKDMFieldImpl::AsString() const
+{
+    int cell = Rec->Schema->CellOf[Index];
+    if (cell >= 0) return KDMCellToString(Rec->Cells[cell]);
+    // A value that cannot be computed shows as empty text; numeric reads raise its error.
+    TComputed computed = Compute(Rec.Get(), Index);
+    return computed.Failed ? std::string() : KDMCellToString(computed.Cell);
+}
+
+double TKDMFieldImpl::AsFloat() const
+{
+    return KDMCellToFloat(Info(), Current());
+}
+
+std::int64_t TKDMFieldImpl::AsInteger() const
+{
+    return KDMCellToInteger(Info(), Current());
+}
+
+bool TKDMFieldImpl::AsBoolean() const
+{
+    return KDMCellToBoolean(Info(), Current());
+}
+
+bool TKDMFieldImpl::IsNull() const
+{
+    int cell = Rec->Schema->CellOf[Index];
+    if (cell >= 0) return Rec->Cells[cell].IsNull();
+    TComputed computed = Compute(Rec.Get(), Index);
+    return !computed.Failed && computed.Cell.IsNull();
+}
+
+void TKDMFieldImpl::Write(TKDMCell value)
+{
+    const auto& info = Info();
+    if (Rec->Schema->CellOf[Index] < 0) {
+        throw EKDMException("字段 " + info.Name + " 由模型计算，不能写入", kdmeReadOnly);
+    }
+    if (Rec->Owner) {
+        Rec->Owner->WriteCell(Rec.Get(), Index, std::move(value));
+    } else {
+        throw EKDMException("表 " + Rec->Schema->Info.Name + " 的记录已删除，不能写入",
+                            kdmeRecordState);
+    }
+}
+
+void TKDMFieldImpl::SetAsString(const std::string& value)
+{
+    Write(KDMCellFromText(Info(), value));
+}
+
+void TKDMFieldImpl::SetAsFloat(double value)
+{
+    Write(KDMCellFromFloat(Info(), value));
+}
+
+void TKDMFieldImpl::SetAsInteger(std::int64_t value)
+{
+    Write(KDMCellFromInteger(Info(), value));
+}
+
+void TKDMFieldImpl::SetAsBoolean(bool value)
+{
+    Write(KDMCellFromBoolean(Info(), value));
+}
+
+void TKDMFieldImpl::SetNull(bool empty)
+{
+    // SetNull(false) has nothing to restore: the field keeps what it holds.
+    if (empty) Write(TKDMCell());
+}

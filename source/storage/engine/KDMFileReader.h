@@ -1,0 +1,14 @@
+// Fills an empty model from a file written by TKDMFileWriter. The file is outside input:
+// every name is checked and quoted, every value's type checked, and any fault leaves the
+// model empty and raises EKDMEngine naming the file.
+#pragma once
+
+#include "KDMRefCounted.h"
+
+class TKDMFileReader final : public TKDMRefCounted<IKDMReader> {
+public:
+    void LoadFromFile(const std::string& fileName, IKDMModel* model, bool readOnly) override;
+
+private:
+    ~TKDMFileReader() override = default;
+};

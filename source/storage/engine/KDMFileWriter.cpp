@@ -1,0 +1,250 @@
+#include "KDMFileWriter.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "KDMFileFormat.h"
+#include "KDMModelImpl.h"
+
+namespace {
+
+struct TSqlError {
+    std::string Message;
+};
+
+class TStatement {
+public:
+    TStatement(sqlite3* db, const std::string& sql) : Db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &Handle, nullptr) !=
+            SQLITE_OK)
+            throw TSqlError{sqlite3_errmsg(db)};
+    }
+    ~TStatement() { sqlite3_finalize(Handle); }
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    void Text(int i, std::string_view v)
+    {
+        Check(sqlite3_bind_text(Handle, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    }
+    void Int(int i, std::int64_t v) { Check(sqlite3_bind_int64(Handle, i, v)); }
+    void Real(int i, double v) { Check(sqlite3_bind_double(Handle, i, v)); }
+    void Null(int i) { Check(sqlite3_bind_null(Handle, i)); }
+    void Run()
+    {
+        if (sqlite3_step(Handle) != SQLITE_DONE) throw TSqlError{sqlite3_errmsg(Db)};
+        sqlite3_reset(Handle);
+    }
+
+private:
+    void Check(int rc)
+    {
+        if (rc != SQLITE_OK) throw TSqlError{sqlite3_errmsg(Db)};
+    }
+    sqlite3* Db;
+    sqlite3_stmt* Handle = nullptr;
+};
+
+void Exec(sqlite3* db, const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw TSqlError{message};
+    }
+}
+
+void WriteSchema(sqlite3* db, TKDMModelImpl& model)
+{
+    Exec(db,
+         "CREATE TABLE kdm_info(key TEXT PRIMARY KEY, value TEXT);"
+         "CREATE TABLE kdm_databases(position INTEGER PRIMARY KEY, name TEXT NOT NULL);"
+         "CREATE TABLE kdm_tables(database INTEGER, position INTEGER, name TEXT NOT NULL,"
+         " caption TEXT, next_id INTEGER, PRIMARY KEY(database, position));"
+         "CREATE TABLE kdm_fields(database INTEGER, table_position INTEGER, position INTEGER,"
+         " name TEXT NOT NULL, caption TEXT, data_type INTEGER, kind INTEGER, formula TEXT,"
+         " default_value TEXT, nested_table TEXT, nested_key TEXT,"
+         " PRIMARY KEY(database, table_position, position));"
+         "CREATE TABLE kdm_properties(database INTEGER, table_position INTEGER,"
+         " field_position INTEGER, position INTEGER, name TEXT, value TEXT,"
+         " PRIMARY KEY(database, table_position, field_position, position));");
+    {
+        TStatement info(db, "INSERT INTO kdm_info VALUES(?, ?)");
+        info.Text(1, "format");
+        info.Text(2, KDMFileFormatName);
+        info.Run();
+        info.Text(1, "version");
+        info.Text(2, std::to_string(KDMFileFormatVersion));
+        info.Run();
+    }
+    TStatement databases(db, "INSERT INTO kdm_databases VALUES(?, ?)");
+    TStatement tables(db, "INSERT INTO kdm_tables VALUES(?, ?, ?, ?, ?)");
+    TStatement fields(db, "INSERT INTO kdm_fields VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    TStatement properties(db, "INSERT INTO kdm_properties VALUES(?, ?, ?, ?, ?, ?)");
+    for (std::size_t d = 0; d < model.Databases.size(); ++d) {
+        auto& database = *model.Databases[d];
+        databases.Int(1, static_cast<std::int64_t>(d));
+        databases.Text(2, database.Name());
+        databases.Run();
+        for (std::size_t t = 0; t < database.Tables.size(); ++t) {
+            auto& table = *database.Tables[t];
+            tables.Int(1, static_cast<std::int64_t>(d));
+            tables.Int(2, static_cast<std::int64_t>(t));
+            tables.Text(3, table.Name());
+            tables.Text(4, table.Caption());
+            tables.Int(5, table.NextId);
+            tables.Run();
+            const auto& infos = table.Schema->Info.Fields;
+            for (std::size_t f = 0; f < infos.size(); ++f) {
+                const auto& field = infos[f];
+                fields.Int(1, static_cast<std::int64_t>(d));
+                fields.Int(2, static_cast<std::int64_t>(t));
+                fields.Int(3, static_cast<std::int64_t>(f));
+                fields.Text(4, field.Name);
+                fields.Text(5, field.Caption);
+                fields.Int(6, field.DataType);
+                fields.Int(7, field.Kind);
+                fields.Text(8, field.Formula);
+                fields.Text(9, field.DefaultValue);
+                fields.Text(10, field.NestedTable);
+                fields.Text(11, field.NestedKey);
+                fields.Run();
+                for (std::size_t p = 0; p < field.Properties.size(); ++p) {
+                    properties.Int(1, static_cast<std::int64_t>(d));
+                    properties.Int(2, static_cast<std::int64_t>(t));
+                    properties.Int(3, static_cast<std::int64_t>(f));
+                    properties.Int(4, static_cast<std::int64_t>(p));
+                    properties.Text(5, field.Properties[p].first);
+                    properties.Text(6, field.Properties[p].second);
+                    properties.Run();
+                }
+            }
+        }
+    }
+}
+
+void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
+{
+    for (auto& database : model.Databases) {
+        for (auto& table : database->Tables) {
+            const auto& schema = *table->Schema;
+            std::string name = KDMDataTableName(database->Name(), table->Name());
+            std::string create = "CREATE TABLE " + name + "(\"_seq\" INTEGER PRIMARY KEY";
+            std::string insert = "INSERT INTO " + name + " VALUES(?";
+            std::vector<int> cells;
+            for (std::size_t f = 0; f < schema.Info.Fields.size(); ++f) {
+                if (schema.CellOf[f] < 0) continue;
+                create += ", " + KDMQuoteIdentifier(schema.Info.Fields[f].Name);
+                insert += ", ?";
+                cells.push_back(schema.CellOf[f]);
+            }
+            Exec(db, create + ")");
+            if (!withData) continue;
+            TStatement row(db, insert + ")");
+            std::int64_t sequence = 0;
+            table->ForEachRecord([&](TKDMRecordImpl* record) {
+                row.Int(1, sequence++);
+                for (std::size_t c = 0; c < cells.size(); ++c) {
+                    const TKDMCell& cell = record->Cells[cells[c]];
+                    int i = static_cast<int>(c) + 2;
+                    switch (cell.Kind()) {
+                        case TKDMCell::ckNull: row.Null(i); break;
+                        case TKDMCell::ckFloat: row.Real(i, cell.GetFloat()); break;
+                        case TKDMCell::ckInteger: row.Int(i, cell.GetInteger()); break;
+                        case TKDMCell::ckBoolean: row.Int(i, cell.GetBoolean() ? 1 : 0); break;
+                        case TKDMCell::ckText: row.Text(i, cell.GetText()); break;
+                    }
+                }
+                row.Run();
+            });
+        }
+    }
+}
+
+// New files get the usual permissions; a file saved over keeps its own.
+mode_t ModeFor(const std::string& fileName)
+{
+    struct stat st;
+    if (stat(fileName.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool SyncPath(const std::string& path, int flags)
+{
+    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+std::string FolderOf(const std::string& fileName)
+{
+    auto slash = fileName.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+}  // namespace
+
+void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, bool withSchema,
+                                bool withData)
+{
+    // The schema always goes in: a file without it could not be read back.
+    (void)withSchema;
+    auto* impl = dynamic_cast<TKDMModelImpl*>(model);
+    if (!impl) throw EKDMEngine("保存工程文件 " + fileName + " 失败：不是本引擎的模型", kdmeFile);
+    auto fail = [&](const std::string& why) {
+        return EKDMEngine("保存工程文件 " + fileName + " 失败：" + why, kdmeFile);
+    };
+    try {
+        impl->EnsurePrepared();
+    } catch (const EKDMException& e) {
+        throw fail(e.what());
+    }
+
+    // Write beside the target and rename over it, so the old file survives any failure.
+    std::string temp = fileName + ".saving-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) throw fail(std::strerror(errno));
+    fchmod(fd, ModeFor(fileName));
+    close(fd);
+
+    sqlite3* db = nullptr;
+    try {
+        if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            throw TSqlError{db ? sqlite3_errmsg(db) : "sqlite3_open_v2"};
+        }
+        Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=8192;"
+                 "PRAGMA application_id=" + std::to_string(KDMFileApplicationId) +
+                     "; PRAGMA user_version=" + std::to_string(KDMFileFormatVersion) + ";");
+        Exec(db, "BEGIN");
+        WriteSchema(db, *impl);
+        WriteData(db, *impl, withData);
+        Exec(db, "COMMIT");
+        if (sqlite3_close(db) != SQLITE_OK) throw TSqlError{sqlite3_errmsg(db)};
+        db = nullptr;
+        if (!SyncPath(temp, O_RDONLY)) throw TSqlError{std::strerror(errno)};
+        if (rename(temp.c_str(), fileName.c_str()) != 0) throw TSqlError{std::strerror(errno)};
+    } catch (const TSqlError& e) {
+        if (db) sqlite3_close(db);
+        unlink(temp.c_str());
+        throw fail(e.Message);
+    } catch (...) {
+        if (db) sqlite3_close(db);
+        unlink(temp.c_str());
+        throw;
+    }
+    SyncPath(FolderOf(fileName), O_RDONLY | O_DIRECTORY);
+}

@@ -1,0 +1,40 @@
+// A model: the databases of one project and the batch level of its changes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KDMDatabaseImpl.h"
+#include "KDMRefCounted.h"
+
+class TKDMModelImpl final : public TKDMRefCounted<IKDMModel> {
+public:
+    TKDMModelImpl() = default;
+
+    int DatabaseCount() const override { return static_cast<int>(Databases.size()); }
+    TKDMPtr<IKDMDatabase> DatabaseAt(int index) override;
+    TKDMPtr<IKDMDatabase> DatabaseByName(const std::string& name) override;
+    TKDMPtr<IKDMDatabase> CreateDatabase(const std::string& name) override;
+    TKDMPtr<IKDMTable> TableOf(const std::string& tableName,
+                               const std::string& databaseName) override;
+    void Prepare() override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    int UpdateLevel() const override { return Level; }
+
+    // The engine's side.
+    std::vector<TKDMPtr<TKDMDatabaseImpl>> Databases;
+    bool ReadOnly = false;
+    bool Prepared = true;  // formulas compiled for the current schema
+    void EnsurePrepared()
+    {
+        if (!Prepared) Prepare();
+    }
+    bool Empty() const { return Databases.empty(); }
+    // Drops every database: back to an empty model.
+    void Reset();
+
+private:
+    ~TKDMModelImpl() override;
+    int Level = 0;
+};

@@ -1,0 +1,34 @@
+// The fixed description of a table, shared by the table and every record made from it,
+// so that a record taken out of its table can still name and read its fields.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KDMCell.h"
+#include "KDMInterface.h"
+
+struct TKDMTableSchema {
+    TKDMTableInfo Info;
+    std::vector<int> CellOf;  // field -> cell of the record, -1 when computed on read
+    std::vector<bool> Stored;  // the field holds a value the program writes
+    int CellCount = 0;
+    std::vector<TKDMCell> Defaults;  // by cell
+    int AutoIdField = -1;            // filled with the next number when a record is added
+
+    // Validates names and types; raises EKDMException.
+    static std::shared_ptr<TKDMTableSchema> Make(const TKDMTableInfo& info);
+
+    // -1 when there is no field of that name; case does not matter.
+    int FieldIndex(std::string_view name) const;
+
+private:
+    std::vector<std::uint32_t> NameHashes;
+};
+
+// Case-insensitive comparison of ASCII names.
+bool KDMSameName(std::string_view a, std::string_view b);
+std::uint32_t KDMNameHash(std::string_view name);
+std::string KDMPropertyValue(const TKDMFieldInfo& info, std::string_view name);

@@ -1,0 +1,40 @@
+# The loader's tests and the small engine libraries they load instead of the real one.
+target_sources(terrava_storage_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/KDMEngineUtilsTest.cpp)
+# The tests ask the dynamic loader themselves whether a library is still loaded.
+target_link_libraries(terrava_storage_tests PRIVATE ${CMAKE_DL_LIBS})
+
+# The fakes go to a folder of their own, so that none of them is ever taken for the
+# libKDMEngine.so beside the program.
+set(TERRAVA_FAKE_ENGINE_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/fakeengines)
+set(TERRAVA_FAKE_ENGINE_DIR ${CMAKE_CURRENT_BINARY_DIR}/fakeengines)
+
+# terrava_add_fake_engine(<target> <source> [<compile definition>...])
+function(terrava_add_fake_engine target source)
+  add_library(${target} MODULE ${TERRAVA_FAKE_ENGINE_SOURCE_DIR}/${source})
+  target_include_directories(${target}
+    PRIVATE $<TARGET_PROPERTY:terrava_storage,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} PRIVATE ${ARGN})
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TERRAVA_FAKE_ENGINE_DIR})
+  add_dependencies(terrava_storage_tests ${target})
+endfunction()
+
+terrava_add_fake_engine(terrava_fake_engine_good FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.12")
+# The same engine again for the shared-engine tests: the copy above is loaded for good by
+# LoadKDMEngineFrom, this one must be unloadable by ReleaseKDMEngine in the same process.
+terrava_add_fake_engine(terrava_fake_engine_shared FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.12")
+terrava_add_fake_engine(terrava_fake_engine_newer FakeEngine.cpp FAKE_ENGINE_VERSION="3.0.13")
+terrava_add_fake_engine(terrava_fake_engine_old FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.11")
+terrava_add_fake_engine(terrava_fake_engine_failing FakeEngine.cpp FAKE_ENGINE_RESULT=5)
+terrava_add_fake_engine(terrava_fake_engine_empty FakeEngine.cpp FAKE_ENGINE_NO_OBJECT)
+terrava_add_fake_engine(terrava_fake_library_no_export NoExportLibrary.cpp)
+
+target_compile_definitions(terrava_storage_tests PRIVATE
+  TEST_PROGRAM_FOLDER="$<TARGET_FILE_DIR:terrava_storage_tests>"
+  FAKE_ENGINE_GOOD="$<TARGET_FILE:terrava_fake_engine_good>"
+  FAKE_ENGINE_SHARED="$<TARGET_FILE:terrava_fake_engine_shared>"
+  FAKE_ENGINE_NEWER="$<TARGET_FILE:terrava_fake_engine_newer>"
+  FAKE_ENGINE_OLD="$<TARGET_FILE:terrava_fake_engine_old>"
+  FAKE_ENGINE_FAILING="$<TARGET_FILE:terrava_fake_engine_failing>"
+  FAKE_ENGINE_EMPTY="$<TARGET_FILE:terrava_fake_engine_empty>"
+  FAKE_LIBRARY_NO_EXPORT="$<TARGET_FILE:terrava_fake_library_no_export>"
+)
