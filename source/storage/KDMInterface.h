@@ -17,14 +17,14 @@
 
 enum TKDMErrorCode {
     kdmeUnknown = 1,
-    kdmeEngineLoad,      // the engine library could not be found, loaded or used
-    kdmeNoSuchField,     // a field name the record does not have
-    kdmeNoSuchTable,     // a table or database name the model does not have
-    kdmeConvert,         // a value that does not convert to the type asked for
-    kdmeReadOnly,        // a write to a computed field or a read-only model
-    kdmeRecordState,     // a record used in a state that does not allow it
-    kdmeSchema,          // a schema that is not valid (names, formulas)
-    kdmeFile,            // a file that cannot be read or written
+    kdmeEngineLoad,   // the engine library could not be found, loaded or used
+    kdmeNoSuchField,  // a field name the record does not have
+    kdmeNoSuchTable,  // a table or database name the model does not have
+    kdmeConvert,      // a value that does not convert to the type asked for
+    kdmeReadOnly,     // a write to a computed field or a read-only model
+    kdmeRecordState,  // a record used in a state that does not allow it
+    kdmeSchema,       // a schema that is not valid (names, formulas)
+    kdmeFile,         // a file that cannot be read or written
 };
 
 // Every error the engine raises.
@@ -71,7 +71,8 @@ public:
     // Takes a new reference.
     TKDMPtr(T* object) noexcept : Object(object)
     {
-        if (Object) Object->AddRef();
+        if (Object)
+            Object->AddRef();
     }
     TKDMPtr(const TKDMPtr& other) noexcept : TKDMPtr(other.Object) {}
     TKDMPtr(TKDMPtr&& other) noexcept : Object(std::exchange(other.Object, nullptr)) {}
@@ -81,7 +82,8 @@ public:
     }
     ~TKDMPtr()
     {
-        if (Object) Object->Release();
+        if (Object)
+            Object->Release();
     }
     TKDMPtr& operator=(TKDMPtr other) noexcept
     {
@@ -287,8 +289,7 @@ class IKDMReader : public IKDMUnknown {
 public:
     // Fills an empty model from a project file; raises EKDMEngine naming the file and
     // leaves the model empty when the file is not a valid project.
-    virtual void LoadFromFile(const std::string& fileName, IKDMModel* model,
-                              bool readOnly) = 0;
+    virtual void LoadFromFile(const std::string& fileName, IKDMModel* model, bool readOnly) = 0;
 };
 
 class IKDMWriter : public IKDMUnknown {

@@ -65,10 +65,12 @@ void AddSquareFields(std::vector<TKDMFieldInfo>& fields, const std::string& side
     for (char corner : {'A', 'B', 'C', 'D'}) {
         std::string name = std::string("ConstructH") + corner;
         std::string caption = std::string("角点") + corner + "施工高度";
-        fields.push_back(Computed(name.c_str(), caption.c_str(), dtString, ConstructHeight(corner)));
+        fields.push_back(
+            Computed(name.c_str(), caption.c_str(), dtString, ConstructHeight(corner)));
     }
     fields.push_back(Computed("SideLength", "边长", dtFloat, sideFormula));
-    fields.push_back(Choice("CalcMode", "计算方法", "四角棱柱法;三角棱柱法(AC对角线);三角棱柱法(BD对角线)"));
+    fields.push_back(
+        Choice("CalcMode", "计算方法", "四角棱柱法;三角棱柱法(AC对角线);三角棱柱法(BD对角线)"));
     fields.push_back(Field("NeedCalc", "本方格计算", dtBoolean, "True"));
     fields.push_back(Field("OnlyCalcByUser", "只按其他挖填量计算", dtBoolean, "False"));
     fields.push_back(Field("ExtraExcavationVolume", "其他挖方量", dtFloat, "0"));
@@ -88,9 +90,8 @@ void AddSquareFields(std::vector<TKDMFieldInfo>& fields, const std::string& side
 std::string Total(const char* volume, const char* extra)
 {
     std::string v(volume), e(extra);
-    return "Sum(Square, Abs(" + v + ") + Abs(" + e + "), NeedCalc)" +
-           " + Sum(ChildSquare, Abs(" + e + "), Lookup(Square, ID, PID, NeedCalc))" +
-           " + Abs(" + e + ")";
+    return "Sum(Square, Abs(" + v + ") + Abs(" + e + "), NeedCalc)" + " + Sum(ChildSquare, Abs(" +
+           e + "), Lookup(Square, ID, PID, NeedCalc))" + " + Abs(" + e + ")";
 }
 
 }  // namespace
@@ -113,11 +114,12 @@ std::vector<TKDMTableInfo> ProjectSchemaTables()
     p.push_back(Field("ExtraExcavationVolume", "其他挖方量", dtFloat, "0"));
     p.push_back(Field("ExtraFillingVolume", "其他填方量", dtFloat, "0"));
     p.push_back(Field("SavePath", "保存路径", dtString));
-    p.push_back(Computed("Area", "面积", dtFloat, "Sum(Square, SideLength * SideLength, NeedCalc)"));
+    p.push_back(
+        Computed("Area", "面积", dtFloat, "Sum(Square, SideLength * SideLength, NeedCalc)"));
     p.push_back(Computed("ExcavationVolume", "挖方量", dtFloat,
                          "0 - (" + Total("ExcavationVolume", "ExtraExcavationVolume") + ")"));
-    p.push_back(Computed("FillingVolume", "填方量", dtFloat,
-                         Total("FillingVolume", "ExtraFillingVolume")));
+    p.push_back(
+        Computed("FillingVolume", "填方量", dtFloat, Total("FillingVolume", "ExtraFillingVolume")));
 
     TKDMTableInfo square{"Square", "方格", {}};
     auto& s = square.Fields;

@@ -38,7 +38,8 @@ struct TRecorder : IKDMFieldChangedHandler {
     void FieldChanged(const TKDMFieldChange& change) override
     {
         Calls.push_back({change.Record, change.FieldName});
-        if (Then) Then(change);
+        if (Then)
+            Then(change);
     }
     int Count(const std::string& field) const
     {
@@ -56,18 +57,17 @@ protected:
         auto db = Model->CreateDatabase("Site");
         TKDMFieldInfo id = Field("ID", dtInteger);
         id.Properties.emplace_back("AutoInc", "True");
-        Items = db->CreateTable({"Item",
-                                 "条目",
-                                 {id, Field("Name", dtString), Field("Amount", dtFloat, "0"),
-                                  Field("Count", dtInteger), Field("Active", dtBoolean, "True"),
-                                  Field("Text", dtString),
-                                  Formula("Twice", dtFloat, "Amount * 2")}});
-        Totals = db->CreateTable(
-            {"Totals",
-             "合计",
-             {Field("Bonus", dtFloat, "0"),
-              Formula("Total", dtFloat, "Sum(Item, Amount, Active) + Bonus"),
-              Formula("Actives", dtInteger, "Sum(Item, 1, Active)")}});
+        Items =
+            db->CreateTable({"Item",
+                             "条目",
+                             {id, Field("Name", dtString), Field("Amount", dtFloat, "0"),
+                              Field("Count", dtInteger), Field("Active", dtBoolean, "True"),
+                              Field("Text", dtString), Formula("Twice", dtFloat, "Amount * 2")}});
+        Totals = db->CreateTable({"Totals",
+                                  "合计",
+                                  {Field("Bonus", dtFloat, "0"),
+                                   Formula("Total", dtFloat, "Sum(Item, Amount, Active) + Bonus"),
+                                   Formula("Actives", dtInteger, "Sum(Item, 1, Active)")}});
         Model->Prepare();
         auto totals = Totals->NewRecord();
         Totals->AddRecord(totals.Get());
@@ -98,8 +98,8 @@ TEST_F(KDMEngineTest, FloatsWrittenAsTextUseTheGeneralFormat)
     auto r = Add("a", 0);
     auto text = r->FieldByName("Text");
     const std::pair<double, const char*> cases[] = {
-        {11.0, "11"}, {1.0 / 3.0, "0.333333333333333"}, {0.1 + 0.2, "0.3"},
-        {-0.0, "0"},  {-2.5, "-2.5"},                    {123456789012.5, "123456789012.5"},
+        {11.0, "11"},   {1.0 / 3.0, "0.333333333333333"},   {0.1 + 0.2, "0.3"}, {-0.0, "0"},
+        {-2.5, "-2.5"}, {123456789012.5, "123456789012.5"},
     };
     for (auto& [value, expected] : cases) {
         text->SetAsFloat(value);

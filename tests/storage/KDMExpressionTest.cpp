@@ -36,14 +36,15 @@ struct TFormulaModel {
         Model = KDMEngine()->CreateModel(true, 0);
         auto db = Model->CreateDatabase("D");
         Head = db->CreateTable({"Head", "", {Field("V", dtString)}});
-        Rows = db->CreateTable({"Row",
-                                "",
-                                {Field("A", dtFloat), Field("B", dtFloat), Field("S", dtString),
-                                 Field("T", dtString), Field("Flag", dtBoolean),
-                                 Formula("F", type, formula)}});
+        Rows = db->CreateTable(
+            {"Row",
+             "",
+             {Field("A", dtFloat), Field("B", dtFloat), Field("S", dtString), Field("T", dtString),
+              Field("Flag", dtBoolean), Formula("F", type, formula)}});
         Model->Prepare();
     }
-    TKDMPtr<IKDMRecord> Add(double a, double b, const std::string& s = "", const std::string& t = "")
+    TKDMPtr<IKDMRecord> Add(double a, double b, const std::string& s = "",
+                            const std::string& t = "")
     {
         auto r = Rows->NewRecord();
         r->FieldByName("A")->SetAsFloat(a);
@@ -79,11 +80,9 @@ TEST_P(FormulaEvalTest, Evaluates)
 INSTANTIATE_TEST_SUITE_P(
     Language, FormulaEvalTest,
     ::testing::Values(
-        TEvalCase{"A + B * 2", 1, 3, "", "", "7"},
-        TEvalCase{"(A + B) * 2", 1, 3, "", "", "8"},
+        TEvalCase{"A + B * 2", 1, 3, "", "", "7"}, TEvalCase{"(A + B) * 2", 1, 3, "", "", "8"},
         TEvalCase{"A - B - 1", 10, 3, "", "", "6"},  // left to right
-        TEvalCase{"-A * -B", 2, 3, "", "", "6"},
-        TEvalCase{"A / B", 1, 4, "", "", "0.25"},
+        TEvalCase{"-A * -B", 2, 3, "", "", "6"}, TEvalCase{"A / B", 1, 4, "", "", "0.25"},
         TEvalCase{"A / B", 1, 0, "", "", ""},  // division by zero is an error, shown empty
         TEvalCase{"If(A > B, 'more', 'less')", 2, 1, "", "", "more"},
         TEvalCase{"If(A >= B and not (A = 3), 1, 0)", 3, 1, "", "", "0"},
@@ -107,13 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormulaErrorTest, BadFormulasAreRefusedNamingTheField)
 {
     const char* bad[] = {
-        "A +",            "(A",
-        "A B",            "Nope + 1",
-        "Row.Nope",       "Other.A",
-        "Frobnicate(A)",  "Abs(A, B)",
-        "If(A, B)",       "'open",
-        "1.2.3",          "Sum(Row, A)",  // a table may not sum itself
-        "Lookup(Head, V, A)",             "F + 1",  // reads itself
+        "A +",
+        "(A",
+        "A B",
+        "Nope + 1",
+        "Row.Nope",
+        "Other.A",
+        "Frobnicate(A)",
+        "Abs(A, B)",
+        "If(A, B)",
+        "'open",
+        "1.2.3",
+        "Sum(Row, A)",  // a table may not sum itself
+        "Lookup(Head, V, A)",
+        "F + 1",  // reads itself
     };
     for (const char* formula : bad) {
         SCOPED_TRACE(formula);
@@ -131,8 +137,10 @@ TEST(FormulaErrorTest, CyclesThroughOtherFieldsAreRefused)
 {
     auto model = KDMEngine()->CreateModel(true, 0);
     auto db = model->CreateDatabase("D");
-    db->CreateTable({"T", "", {Formula("X", dtFloat, "Y + 1"), Formula("Y", dtFloat, "Z * 2"),
-                               Formula("Z", dtFloat, "X")}});
+    db->CreateTable({"T",
+                     "",
+                     {Formula("X", dtFloat, "Y + 1"), Formula("Y", dtFloat, "Z * 2"),
+                      Formula("Z", dtFloat, "X")}});
     EXPECT_THROW(model->Prepare(), EKDMException);
 }
 
@@ -144,13 +152,18 @@ TEST(FormulaTotalsTest, IncrementalSumsMatchDirectSums)
     auto db = model->CreateDatabase("D");
     TKDMFieldInfo id = Field("ID", dtInteger);
     id.Properties.emplace_back("AutoInc", "True");
-    auto parents = db->CreateTable({"Parent", "", {id, Field("On", dtBoolean), Field("W", dtFloat)}});
-    auto children = db->CreateTable(
-        {"Child", "", {Field("PID", dtInteger), Field("X", dtFloat),
-                       Formula("Weighted", dtFloat, "X * Lookup(Parent, ID, PID, W)")}});
+    auto parents =
+        db->CreateTable({"Parent", "", {id, Field("On", dtBoolean), Field("W", dtFloat)}});
+    auto children =
+        db->CreateTable({"Child",
+                         "",
+                         {Field("PID", dtInteger), Field("X", dtFloat),
+                          Formula("Weighted", dtFloat, "X * Lookup(Parent, ID, PID, W)")}});
     auto head = db->CreateTable(
-        {"Head", "", {Formula("Total", dtFloat, "Sum(Child, Weighted, Lookup(Parent, ID, PID, On))"),
-                      Formula("Parents", dtFloat, "Sum(Parent, 1)")}});
+        {"Head",
+         "",
+         {Formula("Total", dtFloat, "Sum(Child, Weighted, Lookup(Parent, ID, PID, On))"),
+          Formula("Parents", dtFloat, "Sum(Parent, 1)")}});
     model->Prepare();
     auto h = head->NewRecord();
     head->AddRecord(h.Get());
@@ -162,7 +175,8 @@ TEST(FormulaTotalsTest, IncrementalSumsMatchDirectSums)
         for (int i = 0; i < children->RecordCount(); ++i) {
             auto c = children->RecordAt(i);
             auto p = parents->FindRecord("ID", c->FieldByName("PID")->AsString());
-            if (p && p->FieldByName("On")->AsBoolean()) sum += c->FieldByName("Weighted")->AsFloat();
+            if (p && p->FieldByName("On")->AsBoolean())
+                sum += c->FieldByName("Weighted")->AsFloat();
         }
         return sum;
     };
@@ -176,7 +190,8 @@ TEST(FormulaTotalsTest, IncrementalSumsMatchDirectSums)
         int kind = static_cast<int>(random() % 7);
         if (kind == 0 || children->RecordCount() < 5) {
             auto c = children->NewRecord();
-            c->FieldByName("PID")->SetAsInteger(1 + static_cast<int>(random() % 25));  // some orphans
+            c->FieldByName("PID")->SetAsInteger(1 +
+                                                static_cast<int>(random() % 25));  // some orphans
             c->FieldByName("X")->SetAsFloat(value(random));
             children->AddRecord(c.Get());
         } else if (kind == 1) {

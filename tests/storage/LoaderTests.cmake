@@ -1,7 +1,13 @@
 # The loader's tests and the small engine libraries they load instead of the real one.
-target_sources(terrava_storage_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/KDMEngineUtilsTest.cpp)
+# They run from a folder of their own, where no real engine sits beside the program, so
+# that the environment variable is what they load from.
+add_executable(terrava_loader_tests ${CMAKE_CURRENT_LIST_DIR}/KDMEngineUtilsTest.cpp)
+set_target_properties(terrava_loader_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                      ${CMAKE_CURRENT_BINARY_DIR}/loader)
 # The tests ask the dynamic loader themselves whether a library is still loaded.
-target_link_libraries(terrava_storage_tests PRIVATE ${CMAKE_DL_LIBS})
+target_link_libraries(terrava_loader_tests PRIVATE terrava_storage GTest::gtest_main
+                                                   ${CMAKE_DL_LIBS})
+gtest_discover_tests(terrava_loader_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
 # The fakes go to a folder of their own, so that none of them is ever taken for the
 # libKDMEngine.so beside the program.
@@ -15,7 +21,7 @@ function(terrava_add_fake_engine target source)
     PRIVATE $<TARGET_PROPERTY:terrava_storage,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_definitions(${target} PRIVATE ${ARGN})
   set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TERRAVA_FAKE_ENGINE_DIR})
-  add_dependencies(terrava_storage_tests ${target})
+  add_dependencies(terrava_loader_tests ${target})
 endfunction()
 
 terrava_add_fake_engine(terrava_fake_engine_good FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.12")
@@ -28,8 +34,8 @@ terrava_add_fake_engine(terrava_fake_engine_failing FakeEngine.cpp FAKE_ENGINE_R
 terrava_add_fake_engine(terrava_fake_engine_empty FakeEngine.cpp FAKE_ENGINE_NO_OBJECT)
 terrava_add_fake_engine(terrava_fake_library_no_export NoExportLibrary.cpp)
 
-target_compile_definitions(terrava_storage_tests PRIVATE
-  TEST_PROGRAM_FOLDER="$<TARGET_FILE_DIR:terrava_storage_tests>"
+target_compile_definitions(terrava_loader_tests PRIVATE
+  TEST_PROGRAM_FOLDER="$<TARGET_FILE_DIR:terrava_loader_tests>"
   FAKE_ENGINE_GOOD="$<TARGET_FILE:terrava_fake_engine_good>"
   FAKE_ENGINE_SHARED="$<TARGET_FILE:terrava_fake_engine_shared>"
   FAKE_ENGINE_NEWER="$<TARGET_FILE:terrava_fake_engine_newer>"

@@ -81,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConstructHeightTest,
     ::testing::Values(
         TConstructCase{"10.2", "10.5", "", "", "0.3"},  // not 0.30000000000000004
-        TConstructCase{"0.1", "0.3", "", "", "0.2"},
-        TConstructCase{"12.5", "10", "", "", "-2.5"},
+        TConstructCase{"0.1", "0.3", "", "", "0.2"}, TConstructCase{"12.5", "10", "", "", "-2.5"},
         TConstructCase{"100", "100.000", "", "", "0"},
         TConstructCase{"-3.25", "1.5", "", "", "4.75"},
         TConstructCase{"10.2", "", "", "12.5", "2.3"},      // project H0
@@ -181,9 +180,9 @@ TEST_F(ProjectSchemaTest, TotalsKeepTheirSignsWhateverUsersType)
     set("FG1_1", "ExcavationVolume", -100);
     set("FG1_1", "FillingVolume", 40);
     set("FG1_2", "ExcavationVolume", -7);
-    set("FG1_2", "ExtraExcavationVolume", 3);   // typed positive: still cut
-    set("FG1_2", "ExtraFillingVolume", -2.5);   // typed negative: still fill
-    set("FG1_3", "ExcavationVolume", -1000);    // not counted below
+    set("FG1_2", "ExtraExcavationVolume", 3);  // typed positive: still cut
+    set("FG1_2", "ExtraFillingVolume", -2.5);  // typed negative: still fill
+    set("FG1_3", "ExcavationVolume", -1000);   // not counted below
     P.Field(P.Square, "FG1_3", "NeedCalc")->SetAsBoolean(false);
     P.ProjectField("ExtraExcavationVolume")->SetAsFloat(-5);
     P.ProjectField("ExtraFillingVolume")->SetAsFloat(1);
@@ -230,18 +229,30 @@ TEST_F(ProjectSchemaTest, IncrementalTotalsEqualTotalsSummedAnew)
         std::string name = "FG" + std::to_string(row(random)) + "_" + std::to_string(col(random));
         auto square = P.Square->FindRecord("Name", name);
         switch (pick(random)) {
-            case 0: square->FieldByName("NeedCalc")->SetAsBoolean(!square->FieldByName("NeedCalc")->AsBoolean()); break;
-            case 1: square->FieldByName("ExtraExcavationVolume")->SetAsFloat(volume(random) * 1e-7); break;
-            case 2: square->FieldByName("ExtraFillingVolume")->SetAsFloat(volume(random)); break;
-            case 3: P.ProjectField("ExtraFillingVolume")->SetAsFloat(volume(random)); break;
+            case 0:
+                square->FieldByName("NeedCalc")
+                    ->SetAsBoolean(!square->FieldByName("NeedCalc")->AsBoolean());
+                break;
+            case 1:
+                square->FieldByName("ExtraExcavationVolume")->SetAsFloat(volume(random) * 1e-7);
+                break;
+            case 2:
+                square->FieldByName("ExtraFillingVolume")->SetAsFloat(volume(random));
+                break;
+            case 3:
+                P.ProjectField("ExtraFillingVolume")->SetAsFloat(volume(random));
+                break;
             case 4: {
                 auto child = P.Child->RecordAt(static_cast<int>(random() % P.Child->RecordCount()));
                 child->FieldByName("ExtraFillingVolume")->SetAsFloat(volume(random) * 1e9);
                 break;
             }
-            default: square->FieldByName("FillingVolume")->SetAsFloat(std::fabs(volume(random)) * 1e-3); break;
+            default:
+                square->FieldByName("FillingVolume")->SetAsFloat(std::fabs(volume(random)) * 1e-3);
+                break;
         }
-        if (step % 500 == 0) P.ProjectField("SideLength")->SetAsInteger(10 + step % 7);
+        if (step % 500 == 0)
+            P.ProjectField("SideLength")->SetAsInteger(10 + step % 7);
     }
     double cut = P.ProjectField("ExcavationVolume")->AsFloat();
     double fill = P.ProjectField("FillingVolume")->AsFloat();

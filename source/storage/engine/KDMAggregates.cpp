@@ -39,7 +39,8 @@ void TKDMAggregates::Clear()
 
 void TKDMAggregates::ExpandLocal(int table, int field, TResolved& r, int depth) const
 {
-    if (depth > MaxDepth) TooDeep();
+    if (depth > MaxDepth)
+        TooDeep();
     auto& t = *Database.Tables[table];
     if (t.Schema->Stored[field]) {
         r.Local.insert(field);
@@ -58,7 +59,8 @@ void TKDMAggregates::ExpandLocal(int table, int field, TResolved& r, int depth) 
 
 void TKDMAggregates::ExpandGlobal(int table, int field, TResolved& r, int depth) const
 {
-    if (depth > MaxDepth) TooDeep();
+    if (depth > MaxDepth)
+        TooDeep();
     auto& t = *Database.Tables[table];
     if (t.Schema->Stored[field]) {
         r.Global.insert({table, field});
@@ -80,7 +82,8 @@ void TKDMAggregates::ExpandGlobal(int table, int field, TResolved& r, int depth)
 void TKDMAggregates::ExpandVia(int table, int target, int keyField, int localField, int field,
                                TResolved& r, int depth) const
 {
-    if (depth > MaxDepth) TooDeep();
+    if (depth > MaxDepth)
+        TooDeep();
     ExpandLocal(table, localField, r, depth + 1);
     auto& t = *Database.Tables[table];
     auto& other = *Database.Tables[target];
@@ -130,7 +133,8 @@ void TKDMAggregates::Build()
     for (std::size_t t = 0; t < tableCount; ++t) {
         auto& table = *Database.Tables[t];
         for (std::size_t f = 0; f < table.IsAggregate.size(); ++f) {
-            if (!table.IsAggregate[f]) continue;
+            if (!table.IsAggregate[f])
+                continue;
             int aggregate = static_cast<int>(Fields.size());
             Fields.push_back({static_cast<int>(t), static_cast<int>(f), {}, true});
             FieldsOf[t].push_back(aggregate);
@@ -163,7 +167,8 @@ void TKDMAggregates::Build()
             TExprDeps deps = TExpression::NodeDependencies(node);
             for (int l : deps.LocalFields) ExpandLocal(over, l, r, 0);
             for (auto& g : deps.Globals) ExpandGlobal(g.Table, g.Field, r, 0);
-            for (auto& v : deps.Vias) ExpandVia(over, v.Table, v.KeyField, v.LocalField, v.Field, r, 0);
+            for (auto& v : deps.Vias)
+                ExpandVia(over, v.Table, v.KeyField, v.LocalField, v.Field, r, 0);
         }
         for (int l : r.Local) AddTrigger(over, l, {tkShare, sum});
         for (auto& [x, g] : r.Global) {
@@ -173,7 +178,8 @@ void TKDMAggregates::Build()
         for (auto& [target, key, local, field] : r.Via) {
             TTrigger via{tkVia, sum, key, local};
             AddTrigger(target, field, via);
-            if (key != field) AddTrigger(target, key, via);
+            if (key != field)
+                AddTrigger(target, key, via);
             AddRemoveTriggers[target].push_back(via);
         }
     }
@@ -220,12 +226,15 @@ bool SameBits(double a, double b)
 void TKDMAggregates::UpdateShare(int sum, TKDMRecordImpl* record, bool present)
 {
     TSum& s = Sums[sum];
-    if (s.Full) return;  // summed anew before it is read
+    if (s.Full)
+        return;  // summed anew before it is read
     auto slot = static_cast<std::size_t>(record->Slot);
-    if (slot >= s.Share.size()) s.Share.resize(slot + 1, 0.0);
+    if (slot >= s.Share.size())
+        s.Share.resize(slot + 1, 0.0);
     double now = present ? ShareOf(Database, s.Term, s.Condition, record) : 0.0;
     double old = s.Share[slot];
-    if (SameBits(old, now)) return;
+    if (SameBits(old, now))
+        return;
     s.Total.Subtract(old);
     s.Total.Add(now);
     s.Share[slot] = now;
@@ -248,8 +257,10 @@ void TKDMAggregates::SumAll(int sum)
 
 double TKDMAggregates::SumValue(int sum)
 {
-    if (sum < 0 || sum >= static_cast<int>(Sums.size())) return 0;
-    if (Sums[sum].Full) SumAll(sum);
+    if (sum < 0 || sum >= static_cast<int>(Sums.size()))
+        return 0;
+    if (Sums[sum].Full)
+        SumAll(sum);
     return Sums[sum].Total.Value();
 }
 
@@ -271,13 +282,16 @@ void TKDMAggregates::LinkedRecords(const TTrigger& trigger, TKDMTableImpl* table
 void TKDMAggregates::Fire(const TTrigger& trigger, TKDMTableImpl* table, TKDMRecordImpl* record)
 {
     switch (trigger.Kind) {
-        case tkShare: UpdateShare(trigger.Target, record, record->Owner != nullptr); break;
+        case tkShare:
+            UpdateShare(trigger.Target, record, record->Owner != nullptr);
+            break;
         case tkFull:
             Sums[trigger.Target].Full = true;
             MarkSum(trigger.Target);
             break;
         case tkVia: {
-            if (Sums[trigger.Target].Full) break;
+            if (Sums[trigger.Target].Full)
+                break;
             std::vector<TKDMRecordImpl*> linked;
             LinkedRecords(trigger, table, record, linked);
             for (TKDMRecordImpl* r : linked) UpdateShare(trigger.Target, r, true);
@@ -293,10 +307,12 @@ void TKDMAggregates::Fire(const TTrigger& trigger, TKDMTableImpl* table, TKDMRec
 void TKDMAggregates::BeforeWrite(TKDMTableImpl* table, TKDMRecordImpl* record, int field)
 {
     Affected.clear();
-    if (FieldTriggers.empty()) return;
+    if (FieldTriggers.empty())
+        return;
     // Records linked through the old key lose the link when the key changes.
     for (const TTrigger& trigger : FieldTriggers[table->Index][field]) {
-        if (trigger.Kind != tkVia || trigger.KeyField != field || Sums[trigger.Target].Full) continue;
+        if (trigger.Kind != tkVia || trigger.KeyField != field || Sums[trigger.Target].Full)
+            continue;
         std::vector<TKDMRecordImpl*> linked;
         LinkedRecords(trigger, table, record, linked);
         for (TKDMRecordImpl* r : linked) Affected.push_back({trigger.Target, r});
@@ -305,7 +321,8 @@ void TKDMAggregates::BeforeWrite(TKDMTableImpl* table, TKDMRecordImpl* record, i
 
 void TKDMAggregates::AfterWrite(TKDMTableImpl* table, TKDMRecordImpl* record, int field)
 {
-    if (FieldTriggers.empty()) return;
+    if (FieldTriggers.empty())
+        return;
     for (const TTrigger& trigger : FieldTriggers[table->Index][field]) Fire(trigger, table, record);
     for (const TTrigger& trigger : AnyTriggers[table->Index]) Fire(trigger, table, record);
     std::vector<std::pair<int, TKDMRecordImpl*>> affected;
@@ -315,7 +332,8 @@ void TKDMAggregates::AfterWrite(TKDMTableImpl* table, TKDMRecordImpl* record, in
 
 void TKDMAggregates::Added(TKDMTableImpl* table, TKDMRecordImpl* record)
 {
-    if (FieldTriggers.empty()) return;
+    if (FieldTriggers.empty())
+        return;
     int t = table->Index;
     for (int sum : SumsOver[t]) UpdateShare(sum, record, true);
     for (const TTrigger& trigger : AddRemoveTriggers[t]) Fire(trigger, table, record);
@@ -328,19 +346,23 @@ void TKDMAggregates::Added(TKDMTableImpl* table, TKDMRecordImpl* record)
 
 void TKDMAggregates::Removing(TKDMTableImpl* table, TKDMRecordImpl* record)
 {
-    if (FieldTriggers.empty()) return;
+    if (FieldTriggers.empty())
+        return;
     for (int sum : SumsOver[table->Index]) UpdateShare(sum, record, false);
 }
 
 void TKDMAggregates::Removed(TKDMTableImpl* table, TKDMRecordImpl* record)
 {
-    if (FieldTriggers.empty()) return;
+    if (FieldTriggers.empty())
+        return;
     int t = table->Index;
     for (const TTrigger& trigger : AddRemoveTriggers[t]) {
-        if (trigger.Kind != tkShare) Fire(trigger, table, record);
+        if (trigger.Kind != tkShare)
+            Fire(trigger, table, record);
     }
     for (const TTrigger& trigger : AnyTriggers[t]) {
-        if (trigger.Kind != tkShare) Fire(trigger, table, record);
+        if (trigger.Kind != tkShare)
+            Fire(trigger, table, record);
     }
     for (int f : FieldsOf[t]) {
         Fields[f].Dirty = true;
@@ -351,7 +373,8 @@ void TKDMAggregates::Removed(TKDMTableImpl* table, TKDMRecordImpl* record)
 TKDMCell TKDMAggregates::Fresh(TKDMTableImpl* table, TKDMRecordImpl* record, int field)
 {
     TExprValue value = table->Formulas[field]->Evaluate(Database, record);
-    if (value.Kind == TExprValue::evError) return {};
+    if (value.Kind == TExprValue::evError)
+        return {};
     try {
         return KDMCellFromValue(table->Schema->Info.Fields[field], value);
     } catch (const EKDMException&) {
@@ -361,11 +384,15 @@ TKDMCell TKDMAggregates::Fresh(TKDMTableImpl* table, TKDMRecordImpl* record, int
 
 TKDMCell TKDMAggregates::Cached(TKDMTableImpl* table, TKDMRecordImpl* record, int field)
 {
+    if (static_cast<std::size_t>(table->Index) >= FieldsOf.size())
+        return {};  // not prepared
     for (int f : FieldsOf[table->Index]) {
         TAggregateField& aggregate = Fields[f];
-        if (aggregate.Field != field) continue;
+        if (aggregate.Field != field)
+            continue;
         auto slot = static_cast<std::size_t>(record->Slot);
-        if (!aggregate.Dirty && slot < aggregate.Cache.size()) return aggregate.Cache[slot];
+        if (!aggregate.Dirty && slot < aggregate.Cache.size())
+            return aggregate.Cache[slot];
         // Not settled yet (inside a batch): the value as it stands now.
         return Fresh(table, record, field);
     }
@@ -374,7 +401,8 @@ TKDMCell TKDMAggregates::Cached(TKDMTableImpl* table, TKDMRecordImpl* record, in
 
 void TKDMAggregates::Refresh(bool notify)
 {
-    if (Refreshing) return;  // a handler's write; the loop below picks it up
+    if (Refreshing)
+        return;  // a handler's write; the loop below picks it up
     Refreshing = true;
     struct TReset {
         bool& Flag;
@@ -383,22 +411,28 @@ void TKDMAggregates::Refresh(bool notify)
     while (AnyDirty) {
         AnyDirty = false;
         for (std::size_t s = 0; s < Sums.size(); ++s)
-            if (Sums[s].Full) SumAll(static_cast<int>(s));
+            if (Sums[s].Full)
+                SumAll(static_cast<int>(s));
         for (std::size_t f = 0; f < Fields.size(); ++f) {
-            if (!Fields[f].Dirty) continue;
+            if (!Fields[f].Dirty)
+                continue;
             Fields[f].Dirty = false;
             auto* table = Database.Tables[Fields[f].Table].Get();
             std::vector<TKDMPtr<TKDMRecordImpl>> records;
             table->ForEachRecord([&](TKDMRecordImpl* r) { records.emplace_back(r); });
             for (auto& record : records) {
-                if (!record->Owner) continue;
+                if (!record->Owner)
+                    continue;
                 TKDMCell value = Fresh(table, record.Get(), Fields[f].Field);
                 auto& cache = Fields[f].Cache;
                 auto slot = static_cast<std::size_t>(record->Slot);
-                if (slot >= cache.size()) cache.resize(slot + 1);
-                if (cache[slot].SameAs(value)) continue;
+                if (slot >= cache.size())
+                    cache.resize(slot + 1);
+                if (cache[slot].SameAs(value))
+                    continue;
                 cache[slot] = std::move(value);
-                if (notify) table->Notify(record.Get(), Fields[f].Field);
+                if (notify)
+                    table->Notify(record.Get(), Fields[f].Field);
             }
         }
     }

@@ -82,11 +82,11 @@ private:
     std::vector<TAggregateField> Fields;
     // [table][field] and [table] (any field, adds, deletes)
     std::vector<std::vector<std::vector<TTrigger>>> FieldTriggers;  // on a write of the field
-    std::vector<std::vector<TTrigger>> AnyTriggers;        // on any write, add or delete
-    std::vector<std::vector<TTrigger>> AddRemoveTriggers;  // on adds and deletes
-    std::vector<std::vector<int>> SumsOver;                // by table
-    std::vector<std::vector<int>> FieldsOf;                // aggregate fields by table
-    std::vector<std::pair<int, TKDMRecordImpl*>> Affected;  // linked through an old key
+    std::vector<std::vector<TTrigger>> AnyTriggers;                 // on any write, add or delete
+    std::vector<std::vector<TTrigger>> AddRemoveTriggers;           // on adds and deletes
+    std::vector<std::vector<int>> SumsOver;                         // by table
+    std::vector<std::vector<int>> FieldsOf;                         // aggregate fields by table
+    std::vector<std::pair<int, TKDMRecordImpl*>> Affected;          // linked through an old key
     bool Refreshing = false;
     bool AnyDirty = false;
 };

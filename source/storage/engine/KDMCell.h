@@ -78,11 +78,16 @@ public:
     TKind Kind() const noexcept
     {
         switch (Tag()) {
-            case NullTag: return ckNull;
-            case FloatTag: return ckFloat;
-            case IntegerTag: return ckInteger;
-            case BooleanTag: return ckBoolean;
-            default: return ckText;
+            case NullTag:
+                return ckNull;
+            case FloatTag:
+                return ckFloat;
+            case IntegerTag:
+                return ckInteger;
+            case BooleanTag:
+                return ckBoolean;
+            default:
+                return ckText;
         }
     }
     bool IsNull() const noexcept { return Tag() == NullTag; }
@@ -102,8 +107,10 @@ public:
     std::string_view GetText() const noexcept
     {
         std::uint8_t tag = Tag();
-        if (tag <= MaxInline) return {Data, tag};
-        if (tag != HeapTag) return {};
+        if (tag <= MaxInline)
+            return {Data, tag};
+        if (tag != HeapTag)
+            return {};
         const char* heap;
         std::uint64_t size = 0;
         std::memcpy(&heap, Data, sizeof heap);
@@ -115,13 +122,18 @@ public:
     // itself is not a change, while 0 over -0 is.
     bool SameAs(const TKDMCell& other) const noexcept
     {
-        if (Kind() != other.Kind()) return false;
+        if (Kind() != other.Kind())
+            return false;
         switch (Kind()) {
-            case ckNull: return true;
+            case ckNull:
+                return true;
             case ckFloat:
-            case ckInteger: return std::memcmp(Data, other.Data, 8) == 0;
-            case ckBoolean: return GetBoolean() == other.GetBoolean();
-            case ckText: return GetText() == other.GetText();
+            case ckInteger:
+                return std::memcmp(Data, other.Data, 8) == 0;
+            case ckBoolean:
+                return GetBoolean() == other.GetBoolean();
+            case ckText:
+                return GetText() == other.GetText();
         }
         return false;
     }

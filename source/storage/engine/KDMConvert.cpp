@@ -10,9 +10,9 @@ namespace {
 
 [[noreturn]] void NotA(const TKDMFieldInfo& field, std::string_view text, const char* what)
 {
-    throw EKDMException("字段 " + field.Name + " 的值 \"" + std::string(text) + "\" 不是有效的" +
-                            what,
-                        kdmeConvert);
+    throw EKDMException(
+        "字段 " + field.Name + " 的值 \"" + std::string(text) + "\" 不是有效的" + what,
+        kdmeConvert);
 }
 
 std::string_view Trimmed(std::string_view s)
@@ -26,9 +26,12 @@ std::string_view Trimmed(std::string_view s)
 int FlagOf(std::string_view text)
 {
     text = Trimmed(text);
-    if (KDMSameName(text, "true")) return 1;
-    if (KDMSameName(text, "false")) return 0;
-    if (auto n = ParseFloatText(text)) return *n != 0 ? 1 : 0;
+    if (KDMSameName(text, "true"))
+        return 1;
+    if (KDMSameName(text, "false"))
+        return 0;
+    if (auto n = ParseFloatText(text))
+        return *n != 0 ? 1 : 0;
     return -1;
 }
 
@@ -47,25 +50,33 @@ bool WholeNumber(double v, std::int64_t& out)
 TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
 {
     switch (field.DataType) {
-        case dtString: return TKDMCell::Text(text);
+        case dtString:
+            return TKDMCell::Text(text);
         case dtFloat: {
-            if (Trimmed(text).empty()) return {};
+            if (Trimmed(text).empty())
+                return {};
             auto v = ParseFloatText(text);
-            if (!v) NotA(field, text, "数字");
+            if (!v)
+                NotA(field, text, "数字");
             return TKDMCell::Float(*v);
         }
         case dtInteger: {
-            if (Trimmed(text).empty()) return {};
-            if (auto v = ParseIntegerText(text)) return TKDMCell::Integer(*v);
+            if (Trimmed(text).empty())
+                return {};
+            if (auto v = ParseIntegerText(text))
+                return TKDMCell::Integer(*v);
             std::int64_t whole;
             auto v = ParseFloatText(text);
-            if (!v || !WholeNumber(*v, whole)) NotA(field, text, "整数");
+            if (!v || !WholeNumber(*v, whole))
+                NotA(field, text, "整数");
             return TKDMCell::Integer(whole);
         }
         case dtBoolean: {
-            if (Trimmed(text).empty()) return {};
+            if (Trimmed(text).empty())
+                return {};
             int flag = FlagOf(text);
-            if (flag < 0) NotA(field, text, "逻辑值");
+            if (flag < 0)
+                NotA(field, text, "逻辑值");
             return TKDMCell::Boolean(flag == 1);
         }
     }
@@ -75,14 +86,18 @@ TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
 TKDMCell KDMCellFromFloat(const TKDMFieldInfo& field, double value)
 {
     switch (field.DataType) {
-        case dtString: return TKDMCell::Text(FormatGeneral(value));
-        case dtFloat: return TKDMCell::Float(value);
+        case dtString:
+            return TKDMCell::Text(FormatGeneral(value));
+        case dtFloat:
+            return TKDMCell::Float(value);
         case dtInteger: {
             std::int64_t whole;
-            if (!WholeNumber(std::nearbyint(value), whole)) NotA(field, FormatGeneral(value), "整数");
+            if (!WholeNumber(std::nearbyint(value), whole))
+                NotA(field, FormatGeneral(value), "整数");
             return TKDMCell::Integer(whole);
         }
-        case dtBoolean: return TKDMCell::Boolean(value != 0);
+        case dtBoolean:
+            return TKDMCell::Boolean(value != 0);
     }
     return {};
 }
@@ -90,10 +105,14 @@ TKDMCell KDMCellFromFloat(const TKDMFieldInfo& field, double value)
 TKDMCell KDMCellFromInteger(const TKDMFieldInfo& field, std::int64_t value)
 {
     switch (field.DataType) {
-        case dtString: return TKDMCell::Text(std::to_string(value));
-        case dtFloat: return TKDMCell::Float(static_cast<double>(value));
-        case dtInteger: return TKDMCell::Integer(value);
-        case dtBoolean: return TKDMCell::Boolean(value != 0);
+        case dtString:
+            return TKDMCell::Text(std::to_string(value));
+        case dtFloat:
+            return TKDMCell::Float(static_cast<double>(value));
+        case dtInteger:
+            return TKDMCell::Integer(value);
+        case dtBoolean:
+            return TKDMCell::Boolean(value != 0);
     }
     return {};
 }
@@ -101,10 +120,14 @@ TKDMCell KDMCellFromInteger(const TKDMFieldInfo& field, std::int64_t value)
 TKDMCell KDMCellFromBoolean(const TKDMFieldInfo& field, bool value)
 {
     switch (field.DataType) {
-        case dtString: return TKDMCell::Text(value ? "True" : "False");
-        case dtFloat: return TKDMCell::Float(value ? 1 : 0);
-        case dtInteger: return TKDMCell::Integer(value ? 1 : 0);
-        case dtBoolean: return TKDMCell::Boolean(value);
+        case dtString:
+            return TKDMCell::Text(value ? "True" : "False");
+        case dtFloat:
+            return TKDMCell::Float(value ? 1 : 0);
+        case dtInteger:
+            return TKDMCell::Integer(value ? 1 : 0);
+        case dtBoolean:
+            return TKDMCell::Boolean(value);
     }
     return {};
 }
@@ -112,11 +135,16 @@ TKDMCell KDMCellFromBoolean(const TKDMFieldInfo& field, bool value)
 TKDMCell KDMCellFromValue(const TKDMFieldInfo& field, const TExprValue& value)
 {
     switch (value.Kind) {
-        case TExprValue::evNull: return {};
-        case TExprValue::evNumber: return KDMCellFromFloat(field, value.Number);
-        case TExprValue::evText: return KDMCellFromText(field, value.Text);
-        case TExprValue::evBoolean: return KDMCellFromBoolean(field, value.Flag);
-        case TExprValue::evError: throw EKDMException(field.Name + ": " + value.Text, kdmeConvert);
+        case TExprValue::evNull:
+            return {};
+        case TExprValue::evNumber:
+            return KDMCellFromFloat(field, value.Number);
+        case TExprValue::evText:
+            return KDMCellFromText(field, value.Text);
+        case TExprValue::evBoolean:
+            return KDMCellFromBoolean(field, value.Flag);
+        case TExprValue::evError:
+            throw EKDMException(field.Name + ": " + value.Text, kdmeConvert);
     }
     return {};
 }
@@ -124,11 +152,16 @@ TKDMCell KDMCellFromValue(const TKDMFieldInfo& field, const TExprValue& value)
 std::string KDMCellToString(const TKDMCell& cell)
 {
     switch (cell.Kind()) {
-        case TKDMCell::ckNull: return {};
-        case TKDMCell::ckFloat: return FormatGeneral(cell.GetFloat());
-        case TKDMCell::ckInteger: return std::to_string(cell.GetInteger());
-        case TKDMCell::ckBoolean: return cell.GetBoolean() ? "True" : "False";
-        case TKDMCell::ckText: return std::string(cell.GetText());
+        case TKDMCell::ckNull:
+            return {};
+        case TKDMCell::ckFloat:
+            return FormatGeneral(cell.GetFloat());
+        case TKDMCell::ckInteger:
+            return std::to_string(cell.GetInteger());
+        case TKDMCell::ckBoolean:
+            return cell.GetBoolean() ? "True" : "False";
+        case TKDMCell::ckText:
+            return std::string(cell.GetText());
     }
     return {};
 }
@@ -136,15 +169,21 @@ std::string KDMCellToString(const TKDMCell& cell)
 double KDMCellToFloat(const TKDMFieldInfo& field, const TKDMCell& cell)
 {
     switch (cell.Kind()) {
-        case TKDMCell::ckNull: return 0;
-        case TKDMCell::ckFloat: return cell.GetFloat();
-        case TKDMCell::ckInteger: return static_cast<double>(cell.GetInteger());
-        case TKDMCell::ckBoolean: return cell.GetBoolean() ? 1 : 0;
+        case TKDMCell::ckNull:
+            return 0;
+        case TKDMCell::ckFloat:
+            return cell.GetFloat();
+        case TKDMCell::ckInteger:
+            return static_cast<double>(cell.GetInteger());
+        case TKDMCell::ckBoolean:
+            return cell.GetBoolean() ? 1 : 0;
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (Trimmed(text).empty()) return 0;
+            if (Trimmed(text).empty())
+                return 0;
             auto v = ParseFloatText(text);
-            if (!v) NotA(field, text, "数字");
+            if (!v)
+                NotA(field, text, "数字");
             return *v;
         }
     }
@@ -154,9 +193,12 @@ double KDMCellToFloat(const TKDMFieldInfo& field, const TKDMCell& cell)
 std::int64_t KDMCellToInteger(const TKDMFieldInfo& field, const TKDMCell& cell)
 {
     switch (cell.Kind()) {
-        case TKDMCell::ckNull: return 0;
-        case TKDMCell::ckInteger: return cell.GetInteger();
-        case TKDMCell::ckBoolean: return cell.GetBoolean() ? 1 : 0;
+        case TKDMCell::ckNull:
+            return 0;
+        case TKDMCell::ckInteger:
+            return cell.GetInteger();
+        case TKDMCell::ckBoolean:
+            return cell.GetBoolean() ? 1 : 0;
         case TKDMCell::ckFloat: {
             std::int64_t whole;
             if (!WholeNumber(std::nearbyint(cell.GetFloat()), whole)) {
@@ -166,11 +208,14 @@ std::int64_t KDMCellToInteger(const TKDMFieldInfo& field, const TKDMCell& cell)
         }
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (Trimmed(text).empty()) return 0;
-            if (auto v = ParseIntegerText(text)) return *v;
+            if (Trimmed(text).empty())
+                return 0;
+            if (auto v = ParseIntegerText(text))
+                return *v;
             std::int64_t whole;
             auto v = ParseFloatText(text);
-            if (!v || !WholeNumber(std::nearbyint(*v), whole)) NotA(field, text, "整数");
+            if (!v || !WholeNumber(std::nearbyint(*v), whole))
+                NotA(field, text, "整数");
             return whole;
         }
     }
@@ -180,15 +225,21 @@ std::int64_t KDMCellToInteger(const TKDMFieldInfo& field, const TKDMCell& cell)
 bool KDMCellToBoolean(const TKDMFieldInfo& field, const TKDMCell& cell)
 {
     switch (cell.Kind()) {
-        case TKDMCell::ckNull: return false;
-        case TKDMCell::ckBoolean: return cell.GetBoolean();
-        case TKDMCell::ckInteger: return cell.GetInteger() != 0;
-        case TKDMCell::ckFloat: return cell.GetFloat() != 0;
+        case TKDMCell::ckNull:
+            return false;
+        case TKDMCell::ckBoolean:
+            return cell.GetBoolean();
+        case TKDMCell::ckInteger:
+            return cell.GetInteger() != 0;
+        case TKDMCell::ckFloat:
+            return cell.GetFloat() != 0;
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (Trimmed(text).empty()) return false;
+            if (Trimmed(text).empty())
+                return false;
             int flag = FlagOf(text);
-            if (flag < 0) NotA(field, text, "逻辑值");
+            if (flag < 0)
+                NotA(field, text, "逻辑值");
             return flag == 1;
         }
     }
@@ -198,11 +249,16 @@ bool KDMCellToBoolean(const TKDMFieldInfo& field, const TKDMCell& cell)
 TExprValue KDMCellToValue(const TKDMCell& cell)
 {
     switch (cell.Kind()) {
-        case TKDMCell::ckNull: return TExprValue::Null();
-        case TKDMCell::ckFloat: return TExprValue::Num(cell.GetFloat());
-        case TKDMCell::ckInteger: return TExprValue::Num(static_cast<double>(cell.GetInteger()));
-        case TKDMCell::ckBoolean: return TExprValue::Bool(cell.GetBoolean());
-        case TKDMCell::ckText: return TExprValue::Str(std::string(cell.GetText()));
+        case TKDMCell::ckNull:
+            return TExprValue::Null();
+        case TKDMCell::ckFloat:
+            return TExprValue::Num(cell.GetFloat());
+        case TKDMCell::ckInteger:
+            return TExprValue::Num(static_cast<double>(cell.GetInteger()));
+        case TKDMCell::ckBoolean:
+            return TExprValue::Bool(cell.GetBoolean());
+        case TKDMCell::ckText:
+            return TExprValue::Str(std::string(cell.GetText()));
     }
     return TExprValue::Null();
 }

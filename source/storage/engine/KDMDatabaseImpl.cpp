@@ -49,7 +49,8 @@ TKDMPtr<IKDMTable> TKDMDatabaseImpl::TableAt(int index)
 
 TKDMPtr<IKDMTable> TKDMDatabaseImpl::CreateTable(const TKDMTableInfo& info)
 {
-    if (!Owner) throw EKDMException("数据库 " + DatabaseName + " 已随模型关闭", kdmeRecordState);
+    if (!Owner)
+        throw EKDMException("数据库 " + DatabaseName + " 已随模型关闭", kdmeRecordState);
     if (HasRecords()) {
         throw EKDMException("数据库 " + DatabaseName + " 已有记录，不能再加表", kdmeSchema);
     }
@@ -71,14 +72,16 @@ TKDMPtr<IKDMModel> TKDMDatabaseImpl::Model() const
 bool TKDMDatabaseImpl::HasRecords() const
 {
     for (auto& table : Tables)
-        if (table->RecordCount() > 0) return true;
+        if (table->RecordCount() > 0)
+            return true;
     return false;
 }
 
 int TKDMDatabaseImpl::TableIndex(std::string_view name) const
 {
     for (std::size_t i = 0; i < Tables.size(); ++i)
-        if (KDMSameName(Tables[i]->Name(), name)) return static_cast<int>(i);
+        if (KDMSameName(Tables[i]->Name(), name))
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -102,9 +105,12 @@ TExprValue TKDMDatabaseImpl::FieldValue(int table, TKDMRecordImpl* record, int f
     TKDMTableImpl* t = Tables[table].Get();
     const TKDMTableSchema& schema = *t->Schema;
     int cell = schema.CellOf[field];
-    if (cell >= 0) return KDMCellToValue(record->Cells[cell]);
-    if (t->IsAggregate[field]) return KDMCellToValue(Aggregates.Cached(t, record, field));
-    if (t->Formulas[field]) return t->Formulas[field]->Evaluate(*this, record);
+    if (cell >= 0)
+        return KDMCellToValue(record->Cells[cell]);
+    if (t->IsAggregate[field])
+        return KDMCellToValue(Aggregates.Cached(t, record, field));
+    if (t->Formulas[field])
+        return t->Formulas[field]->Evaluate(*this, record);
     return TExprValue::Null();
 }
 
@@ -136,10 +142,12 @@ void TKDMDatabaseImpl::Prepare()
         for (std::size_t f = 0; f < fields.size(); ++f) {
             table->Formulas[f].reset();
             table->IsAggregate[f] = false;
-            if (fields[f].Kind != fkExpr) continue;
+            if (fields[f].Kind != fkExpr)
+                continue;
             if (fields[f].Formula.empty()) {
-                throw EKDMException("表 " + table->Name() + " 的计算字段 " + fields[f].Name + " 没有公式",
-                                    kdmeSchema);
+                throw EKDMException(
+                    "表 " + table->Name() + " 的计算字段 " + fields[f].Name + " 没有公式",
+                    kdmeSchema);
             }
             table->Formulas[f] = TExpression::Compile(fields[f].Formula, *this, table->Index,
                                                       table->Name() + "." + fields[f].Name);
@@ -160,7 +168,8 @@ void TKDMDatabaseImpl::CheckCycles() const
     for (auto& t : Tables) state.Mark.emplace_back(t->Schema->Info.Fields.size(), 0);
     std::function<void(int, int)> visit = [&](int table, int field) {
         int& mark = state.Mark[table][field];
-        if (mark == 2) return;
+        if (mark == 2)
+            return;
         const auto& formula = Tables[table]->Formulas[field];
         if (!formula) {
             mark = 2;
@@ -188,10 +197,12 @@ void TKDMDatabaseImpl::CheckCycles() const
         mark = 2;
     };
     for (std::size_t t = 0; t < Tables.size(); ++t)
-        for (std::size_t f = 0; f < state.Mark[t].size(); ++f) visit(static_cast<int>(t), static_cast<int>(f));
+        for (std::size_t f = 0; f < state.Mark[t].size(); ++f)
+            visit(static_cast<int>(t), static_cast<int>(f));
 }
 
 void TKDMDatabaseImpl::Changed()
 {
-    if (Owner && Owner->UpdateLevel() == 0 && Aggregates.Pending()) Aggregates.Refresh(true);
+    if (Owner && Owner->UpdateLevel() == 0 && Aggregates.Pending())
+        Aggregates.Refresh(true);
 }

@@ -20,7 +20,8 @@ public:
 
 extern "C" __attribute__((visibility("default"))) int DllGetClassObject(IKDMEngine** engine)
 {
-    if (!engine) return 1;
+    if (!engine)
+        return 1;
     try {
         *engine = new TKDMEngineImpl;
         (*engine)->AddRef();

@@ -10,12 +10,16 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -87,7 +91,8 @@ public:
     {
         auto node = ParseOr();
         SkipSpaces();
-        if (Pos < Text.size()) Fail("多余的内容");
+        if (Pos < Text.size())
+            Fail("多余的内容");
         return node;
     }
 
@@ -109,20 +114,22 @@ private:
 
     void SkipSpaces()
     {
-        while (Pos < Text.size() && (Text[Pos] == ' ' || Text[Pos] == '\t' || Text[Pos] == '\n' ||
-                                     Text[Pos] == '\r'))
+        while (Pos < Text.size() &&
+               (Text[Pos] == ' ' || Text[Pos] == '\t' || Text[Pos] == '\n' || Text[Pos] == '\r'))
             ++Pos;
     }
     bool Accept(std::string_view token)
     {
         SkipSpaces();
-        if (Text.substr(Pos, token.size()) != token) return false;
+        if (Text.substr(Pos, token.size()) != token)
+            return false;
         Pos += token.size();
         return true;
     }
     void Expect(std::string_view token)
     {
-        if (!Accept(token)) Fail("缺少 \"" + std::string(token) + "\"");
+        if (!Accept(token))
+            Fail("缺少 \"" + std::string(token) + "\"");
     }
     static bool IdentStart(char c)
     {
@@ -141,14 +148,16 @@ private:
     bool AcceptKeyword(std::string_view word)
     {
         auto ident = PeekIdent();
-        if (!SameName(ident, word)) return false;
+        if (!SameName(ident, word))
+            return false;
         Pos += ident.size();
         return true;
     }
     std::string_view Ident()
     {
         auto ident = PeekIdent();
-        if (ident.empty()) Fail("缺少名称");
+        if (ident.empty())
+            Fail("缺少名称");
         Pos += ident.size();
         return ident;
     }
@@ -195,7 +204,8 @@ private:
         static const std::pair<std::string_view, TNodeKind> ops[] = {
             {"<=", nkLe}, {">=", nkGe}, {"<>", nkNe}, {"=", nkEq}, {"<", nkLt}, {">", nkGt}};
         for (auto& [token, kind] : ops) {
-            if (Accept(token)) return Binary(kind, std::move(left), ParseAdd());
+            if (Accept(token))
+                return Binary(kind, std::move(left), ParseAdd());
         }
         return left;
     }
@@ -203,19 +213,26 @@ private:
     {
         auto left = ParseMul();
         for (;;) {
-            if (Accept("+")) left = Binary(nkAdd, std::move(left), ParseMul());
-            else if (Accept("-")) left = Binary(nkSub, std::move(left), ParseMul());
-            else if (Accept("&")) left = Binary(nkConcat, std::move(left), ParseMul());
-            else return left;
+            if (Accept("+"))
+                left = Binary(nkAdd, std::move(left), ParseMul());
+            else if (Accept("-"))
+                left = Binary(nkSub, std::move(left), ParseMul());
+            else if (Accept("&"))
+                left = Binary(nkConcat, std::move(left), ParseMul());
+            else
+                return left;
         }
     }
     std::unique_ptr<TExprNode> ParseMul()
     {
         auto left = ParseUnary();
         for (;;) {
-            if (Accept("*")) left = Binary(nkMul, std::move(left), ParseUnary());
-            else if (Accept("/")) left = Binary(nkDiv, std::move(left), ParseUnary());
-            else return left;
+            if (Accept("*"))
+                left = Binary(nkMul, std::move(left), ParseUnary());
+            else if (Accept("/"))
+                left = Binary(nkDiv, std::move(left), ParseUnary());
+            else
+                return left;
         }
     }
     std::unique_ptr<TExprNode> ParseUnary()
@@ -235,11 +252,13 @@ private:
             ++Pos;
         if (Pos < Text.size() && (Text[Pos] == 'e' || Text[Pos] == 'E')) {
             ++Pos;
-            if (Pos < Text.size() && (Text[Pos] == '+' || Text[Pos] == '-')) ++Pos;
+            if (Pos < Text.size() && (Text[Pos] == '+' || Text[Pos] == '-'))
+                ++Pos;
             while (Pos < Text.size() && Text[Pos] >= '0' && Text[Pos] <= '9') ++Pos;
         }
         auto value = ParseFloatText(Text.substr(start, Pos - start));
-        if (!value) Fail("数字有误");
+        if (!value)
+            Fail("数字有误");
         auto n = Make(nkLiteral);
         n->Value = TExprValue::Num(*value);
         return n;
@@ -249,7 +268,8 @@ private:
         ++Pos;  // opening quote
         std::string value;
         for (;;) {
-            if (Pos >= Text.size()) Fail("文本缺少结束的引号");
+            if (Pos >= Text.size())
+                Fail("文本缺少结束的引号");
             char c = Text[Pos++];
             if (c == '\'') {
                 if (Pos < Text.size() && Text[Pos] == '\'') {
@@ -270,13 +290,15 @@ private:
     int TableNamed(std::string_view name)
     {
         int t = Schema.TableIndex(name);
-        if (t < 0) Fail("没有表 " + std::string(name));
+        if (t < 0)
+            Fail("没有表 " + std::string(name));
         return t;
     }
     int FieldNamed(int table, std::string_view name)
     {
         int f = Schema.FieldIndex(table, name);
-        if (f < 0) Fail("表 " + Schema.TableName(table) + " 没有字段 " + std::string(name));
+        if (f < 0)
+            Fail("表 " + Schema.TableName(table) + " 没有字段 " + std::string(name));
         return f;
     }
 
@@ -290,7 +312,8 @@ private:
             } while (Accept(","));
             Expect(")");
         }
-        if (args.size() < min || args.size() > max) Fail("参数个数不对");
+        if (args.size() < min || args.size() > max)
+            Fail("参数个数不对");
         return args;
     }
 
@@ -312,16 +335,19 @@ private:
     }
     std::unique_ptr<TExprNode> ParseSum()
     {
-        if (CurrentTable != OwnTable) Fail("Sum 不能嵌套");
+        if (CurrentTable != OwnTable)
+            Fail("Sum 不能嵌套");
         auto n = Make(nkSum);
         Expect("(");
         n->Table = TableNamed(Ident());
-        if (n->Table == OwnTable) Fail("Sum 不能汇总本表");
+        if (n->Table == OwnTable)
+            Fail("Sum 不能汇总本表");
         Expect(",");
         int saved = CurrentTable;
         CurrentTable = n->Table;
         n->Args.push_back(ParseOr());
-        if (Accept(",")) n->Args.push_back(ParseOr());
+        if (Accept(","))
+            n->Args.push_back(ParseOr());
         CurrentTable = saved;
         Expect(")");
         return n;
@@ -330,10 +356,13 @@ private:
     std::unique_ptr<TExprNode> ParsePrimary()
     {
         SkipSpaces();
-        if (Pos >= Text.size()) Fail("公式不完整");
+        if (Pos >= Text.size())
+            Fail("公式不完整");
         char c = Text[Pos];
-        if ((c >= '0' && c <= '9') || c == '.') return ParseNumber();
-        if (c == '\'') return ParseString();
+        if ((c >= '0' && c <= '9') || c == '.')
+            return ParseNumber();
+        if (c == '\'')
+            return ParseString();
         if (Accept("(")) {
             auto n = ParseOr();
             Expect(")");
@@ -345,9 +374,11 @@ private:
             n->Value = TExprValue::Bool(SameName(name, "true"));
             return n;
         }
-        if (SameName(name, "null")) return Make(nkLiteral);
+        if (SameName(name, "null"))
+            return Make(nkLiteral);
         SkipSpaces();
-        if (Pos < Text.size() && Text[Pos] == '(') return ParseCall(name);
+        if (Pos < Text.size() && Text[Pos] == '(')
+            return ParseCall(name);
         if (Accept(".")) {
             auto n = Make(nkFirstField);
             n->Table = TableNamed(name);
@@ -362,16 +393,21 @@ private:
 
     std::unique_ptr<TExprNode> ParseCall(std::string_view name)
     {
-        if (SameName(name, "Sum")) return ParseSum();
-        if (SameName(name, "Lookup")) return ParseLookup();
+        if (SameName(name, "Sum"))
+            return ParseSum();
+        if (SameName(name, "Lookup"))
+            return ParseLookup();
         static const struct {
             std::string_view Name;
             TNodeKind Kind;
             std::size_t Min, Max;
         } functions[] = {
-            {"If", nkIf, 3, 3},           {"Abs", nkAbs, 1, 1},
-            {"IsBlank", nkIsBlank, 1, 1}, {"Trim", nkTrim, 1, 1},
-            {"Coalesce", nkCoalesce, 1, 64}, {"DecimalSub", nkDecimalSub, 2, 2},
+            {"If", nkIf, 3, 3},
+            {"Abs", nkAbs, 1, 1},
+            {"IsBlank", nkIsBlank, 1, 1},
+            {"Trim", nkTrim, 1, 1},
+            {"Coalesce", nkCoalesce, 1, 64},
+            {"DecimalSub", nkDecimalSub, 2, 2},
         };
         for (auto& f : functions) {
             if (SameName(name, f.Name)) {
@@ -399,11 +435,16 @@ bool IsBlankValue(const TExprValue& v)
 std::string TextOf(const TExprValue& v)
 {
     switch (v.Kind) {
-        case TExprValue::evNull: return {};
-        case TExprValue::evNumber: return FormatGeneral(v.Number);
-        case TExprValue::evText: return v.Text;
-        case TExprValue::evBoolean: return v.Flag ? "True" : "False";
-        case TExprValue::evError: return {};
+        case TExprValue::evNull:
+            return {};
+        case TExprValue::evNumber:
+            return FormatGeneral(v.Number);
+        case TExprValue::evText:
+            return v.Text;
+        case TExprValue::evBoolean:
+            return v.Flag ? "True" : "False";
+        case TExprValue::evError:
+            return {};
     }
     return {};
 }
@@ -429,17 +470,23 @@ int Compare(const TExprValue& a, const TExprValue& b, bool& failed, std::string&
 bool TExpression::Truth(const TExprValue& value)
 {
     switch (value.Kind) {
-        case TExprValue::evNull: return false;
-        case TExprValue::evBoolean: return value.Flag;
-        case TExprValue::evNumber: return value.Number != 0;
+        case TExprValue::evNull:
+            return false;
+        case TExprValue::evBoolean:
+            return value.Flag;
+        case TExprValue::evNumber:
+            return value.Number != 0;
         case TExprValue::evText: {
             auto t = TrimSpaces(value.Text);
-            if (t.empty() || SameName(t, "false")) return false;
-            if (SameName(t, "true")) return true;
+            if (t.empty() || SameName(t, "false"))
+                return false;
+            if (SameName(t, "true"))
+                return true;
             auto n = ParseFloatText(t);
             return n && *n != 0;
         }
-        case TExprValue::evError: return false;
+        case TExprValue::evError:
+            return false;
     }
     return false;
 }
@@ -447,42 +494,52 @@ bool TExpression::Truth(const TExprValue& value)
 TExprValue TExpression::ToNumber(const TExprValue& value)
 {
     switch (value.Kind) {
-        case TExprValue::evNull: return TExprValue::Num(0);
-        case TExprValue::evNumber: return value;
-        case TExprValue::evBoolean: return TExprValue::Num(value.Flag ? 1 : 0);
+        case TExprValue::evNull:
+            return TExprValue::Num(0);
+        case TExprValue::evNumber:
+            return value;
+        case TExprValue::evBoolean:
+            return TExprValue::Num(value.Flag ? 1 : 0);
         case TExprValue::evText: {
-            if (TrimSpaces(value.Text).empty()) return TExprValue::Num(0);
-            if (auto n = ParseFloatText(value.Text)) return TExprValue::Num(*n);
+            if (TrimSpaces(value.Text).empty())
+                return TExprValue::Num(0);
+            if (auto n = ParseFloatText(value.Text))
+                return TExprValue::Num(*n);
             return TExprValue::Error("\"" + value.Text + "\" 不是有效的数字");
         }
-        case TExprValue::evError: return value;
+        case TExprValue::evError:
+            return value;
     }
     return value;
 }
 
-TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data,
-                                     TKDMRecordImpl* record)
+TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data, TKDMRecordImpl* record)
 {
     auto arg = [&](std::size_t i) { return EvaluateNode(node->Args[i].get(), data, record); };
     auto number = [&](std::size_t i) { return ToNumber(arg(i)); };
     auto arithmetic = [&](auto op) {
         auto a = number(0);
-        if (a.Kind == TExprValue::evError) return a;
+        if (a.Kind == TExprValue::evError)
+            return a;
         auto b = number(1);
-        if (b.Kind == TExprValue::evError) return b;
+        if (b.Kind == TExprValue::evError)
+            return b;
         return op(a.Number, b.Number);
     };
     auto comparison = [&](auto test) {
         bool failed = false;
         std::string message;
         int c = Compare(arg(0), arg(1), failed, message);
-        if (failed) return TExprValue::Error(message);
+        if (failed)
+            return TExprValue::Error(message);
         return TExprValue::Bool(test(c));
     };
 
     switch (node->Kind) {
-        case nkLiteral: return node->Value;
-        case nkField: return data.FieldValue(node->Table, record, node->Field);
+        case nkLiteral:
+            return node->Value;
+        case nkField:
+            return data.FieldValue(node->Table, record, node->Field);
         case nkFirstField: {
             TKDMRecordImpl* first = data.FirstRecord(node->Table);
             return first ? data.FieldValue(node->Table, first, node->Field) : TExprValue::Null();
@@ -490,59 +547,84 @@ TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data,
         case nkLookup: {
             // The local key is a field of the record being computed, in its own table.
             auto key = data.FieldValue(node->LocalTable, record, node->LocalField);
-            if (key.Kind == TExprValue::evError) return key;
+            if (key.Kind == TExprValue::evError)
+                return key;
             TKDMRecordImpl* found = data.FindRecord(node->Table, node->KeyField, key);
             return found ? data.FieldValue(node->Table, found, node->Field) : TExprValue::Null();
         }
-        case nkSum: return TExprValue::Num(data.AggregateValue(node->AggregateId));
+        case nkSum:
+            return TExprValue::Num(data.AggregateValue(node->AggregateId));
         case nkNeg: {
             auto a = number(0);
-            if (a.Kind == TExprValue::evNumber) a.Number = -a.Number;
+            if (a.Kind == TExprValue::evNumber)
+                a.Number = -a.Number;
             return a;
         }
-        case nkNot: return TExprValue::Bool(!Truth(arg(0)));
-        case nkAdd: return arithmetic([](double a, double b) { return TExprValue::Num(a + b); });
-        case nkSub: return arithmetic([](double a, double b) { return TExprValue::Num(a - b); });
-        case nkMul: return arithmetic([](double a, double b) { return TExprValue::Num(a * b); });
+        case nkNot:
+            return TExprValue::Bool(!Truth(arg(0)));
+        case nkAdd:
+            return arithmetic([](double a, double b) { return TExprValue::Num(a + b); });
+        case nkSub:
+            return arithmetic([](double a, double b) { return TExprValue::Num(a - b); });
+        case nkMul:
+            return arithmetic([](double a, double b) { return TExprValue::Num(a * b); });
         case nkDiv:
             return arithmetic([](double a, double b) {
                 return b == 0 ? TExprValue::Error("除数为零") : TExprValue::Num(a / b);
             });
-        case nkConcat: return TExprValue::Str(TextOf(arg(0)) + TextOf(arg(1)));
-        case nkEq: return comparison([](int c) { return c == 0; });
-        case nkNe: return comparison([](int c) { return c != 0; });
-        case nkLt: return comparison([](int c) { return c < 0; });
-        case nkLe: return comparison([](int c) { return c <= 0; });
-        case nkGt: return comparison([](int c) { return c > 0; });
-        case nkGe: return comparison([](int c) { return c >= 0; });
-        case nkAnd: return TExprValue::Bool(Truth(arg(0)) && Truth(arg(1)));
-        case nkOr: return TExprValue::Bool(Truth(arg(0)) || Truth(arg(1)));
-        case nkIf: return Truth(arg(0)) ? arg(1) : arg(2);
+        case nkConcat:
+            return TExprValue::Str(TextOf(arg(0)) + TextOf(arg(1)));
+        case nkEq:
+            return comparison([](int c) { return c == 0; });
+        case nkNe:
+            return comparison([](int c) { return c != 0; });
+        case nkLt:
+            return comparison([](int c) { return c < 0; });
+        case nkLe:
+            return comparison([](int c) { return c <= 0; });
+        case nkGt:
+            return comparison([](int c) { return c > 0; });
+        case nkGe:
+            return comparison([](int c) { return c >= 0; });
+        case nkAnd:
+            return TExprValue::Bool(Truth(arg(0)) && Truth(arg(1)));
+        case nkOr:
+            return TExprValue::Bool(Truth(arg(0)) || Truth(arg(1)));
+        case nkIf:
+            return Truth(arg(0)) ? arg(1) : arg(2);
         case nkAbs: {
             auto a = number(0);
-            if (a.Kind == TExprValue::evNumber) a.Number = std::fabs(a.Number);
+            if (a.Kind == TExprValue::evNumber)
+                a.Number = std::fabs(a.Number);
             return a;
         }
-        case nkIsBlank: return TExprValue::Bool(IsBlankValue(arg(0)));
+        case nkIsBlank:
+            return TExprValue::Bool(IsBlankValue(arg(0)));
         case nkTrim: {
             auto a = arg(0);
-            return a.Kind == TExprValue::evError ? a
-                                                 : TExprValue::Str(std::string(TrimSpaces(TextOf(a))));
+            return a.Kind == TExprValue::evError
+                       ? a
+                       : TExprValue::Str(std::string(TrimSpaces(TextOf(a))));
         }
         case nkCoalesce:
             for (std::size_t i = 0; i < node->Args.size(); ++i) {
                 auto a = arg(i);
-                if (!IsBlankValue(a)) return a;
+                if (!IsBlankValue(a))
+                    return a;
             }
             return TExprValue::Null();
         case nkDecimalSub: {
             auto a = arg(0);
-            if (a.Kind == TExprValue::evError) return a;
+            if (a.Kind == TExprValue::evError)
+                return a;
             auto b = arg(1);
-            if (b.Kind == TExprValue::evError) return b;
-            if (IsBlankValue(a) || IsBlankValue(b)) return TExprValue::Null();
+            if (b.Kind == TExprValue::evError)
+                return b;
+            if (IsBlankValue(a) || IsBlankValue(b))
+                return TExprValue::Null();
             std::string ta = TextOf(a), tb = TextOf(b);
-            if (auto r = DecimalSubtract(ta, tb)) return TExprValue::Str(std::move(*r));
+            if (auto r = DecimalSubtract(ta, tb))
+                return TExprValue::Str(std::move(*r));
             const std::string& bad = IsDecimalText(ta) ? tb : ta;
             return TExprValue::Error("\"" + bad + "\" 不是有效的数字");
         }
@@ -555,14 +637,20 @@ namespace {
 void CollectDeps(const TExprNode* node, TExprDeps& deps)
 {
     switch (node->Kind) {
-        case nkField: deps.LocalFields.push_back(node->Field); break;
-        case nkFirstField: deps.Globals.push_back({node->Table, node->Field}); break;
+        case nkField:
+            deps.LocalFields.push_back(node->Field);
+            break;
+        case nkFirstField:
+            deps.Globals.push_back({node->Table, node->Field});
+            break;
         case nkLookup:
             deps.LocalFields.push_back(node->LocalField);
             deps.Vias.push_back({node->Table, node->KeyField, node->LocalField, node->Field});
             break;
-        case nkSum: return;  // a Sum's own terms are the model's business
-        default: break;
+        case nkSum:
+            return;  // a Sum's own terms are the model's business
+        default:
+            break;
     }
     for (auto& a : node->Args) CollectDeps(a.get(), deps);
 }
@@ -571,8 +659,7 @@ void CollectSums(TExprNode* node, std::vector<TExpression::TSum>& sums)
 {
     if (node->Kind == nkSum) {
         sums.push_back({node->Table, node->Args[0].get(),
-                        node->Args.size() > 1 ? node->Args[1].get() : nullptr,
-                        &node->AggregateId});
+                        node->Args.size() > 1 ? node->Args[1].get() : nullptr, &node->AggregateId});
         return;
     }
     for (auto& a : node->Args) CollectSums(a.get(), sums);
@@ -580,9 +667,8 @@ void CollectSums(TExprNode* node, std::vector<TExpression::TSum>& sums)
 
 }  // namespace
 
-std::unique_ptr<TExpression> TExpression::Compile(std::string_view text,
-                                                  const IExprSchema& schema, int ownTable,
-                                                  const std::string& fieldName)
+std::unique_ptr<TExpression> TExpression::Compile(std::string_view text, const IExprSchema& schema,
+                                                  int ownTable, const std::string& fieldName)
 {
     TParser parser(text, schema, ownTable, fieldName);
     parser.CurrentTable = ownTable;
@@ -606,7 +692,8 @@ TExprDeps TExpression::Dependencies() const
 TExprDeps TExpression::NodeDependencies(const TExprNode* node)
 {
     TExprDeps deps;
-    if (node) CollectDeps(node, deps);
+    if (node)
+        CollectDeps(node, deps);
     return deps;
 }
 

@@ -41,13 +41,17 @@ TComputed Compute(TKDMRecordImpl* record, int index)
     TComputed result;
     const auto& info = record->Schema->Info.Fields[index];
     TKDMTableImpl* table = record->Owner;
-    if (info.Kind == fkNestedTable || !table || !table->Owner || !record->Added) return result;
+    if (info.Kind == fkNestedTable || !table || !table->Owner || !record->Added)
+        return result;
     TKDMDatabaseImpl* database = table->Owner;
-    if (database->Owner) database->Owner->EnsurePrepared();
+    if (database->Owner)
+        database->Owner->EnsurePrepared();
     if (table->IsAggregate[index]) {
         result.Cell = database->Aggregates.Cached(table, record, index);
         return result;
     }
+    if (!table->Formulas[index])
+        return result;
     TExprValue value = table->Formulas[index]->Evaluate(*database, record);
     if (value.Kind == TExprValue::evError) {
         result.Failed = true;
@@ -100,16 +104,19 @@ TKDMPtr<IKDMRecord> TKDMFieldImpl::Record() const
 TKDMCell TKDMFieldImpl::Current() const
 {
     int cell = Rec->Schema->CellOf[Index];
-    if (cell >= 0) return Rec->Cells[cell];
+    if (cell >= 0)
+        return Rec->Cells[cell];
     TComputed computed = Compute(Rec.Get(), Index);
-    if (computed.Failed) throw EKDMException(computed.Message, kdmeConvert);
+    if (computed.Failed)
+        throw EKDMException(computed.Message, kdmeConvert);
     return computed.Cell;
 }
 
 std::string TKDMFieldImpl::AsString() const
 {
     int cell = Rec->Schema->CellOf[Index];
-    if (cell >= 0) return KDMCellToString(Rec->Cells[cell]);
+    if (cell >= 0)
+        return KDMCellToString(Rec->Cells[cell]);
     // A value that cannot be computed shows as empty text; numeric reads raise its error.
     TComputed computed = Compute(Rec.Get(), Index);
     return computed.Failed ? std::string() : KDMCellToString(computed.Cell);
@@ -133,7 +140,8 @@ bool TKDMFieldImpl::AsBoolean() const
 bool TKDMFieldImpl::IsNull() const
 {
     int cell = Rec->Schema->CellOf[Index];
-    if (cell >= 0) return Rec->Cells[cell].IsNull();
+    if (cell >= 0)
+        return Rec->Cells[cell].IsNull();
     TComputed computed = Compute(Rec.Get(), Index);
     return !computed.Failed && computed.Cell.IsNull();
 }
@@ -175,5 +183,6 @@ void TKDMFieldImpl::SetAsBoolean(bool value)
 void TKDMFieldImpl::SetNull(bool empty)
 {
     // SetNull(false) has nothing to restore: the field keeps what it holds.
-    if (empty) Write(TKDMCell());
+    if (empty)
+        Write(TKDMCell());
 }

@@ -24,7 +24,8 @@ inline std::string KDMQuoteIdentifier(std::string_view name)
 {
     std::string quoted = "\"";
     for (char c : name) {
-        if (c == '"') quoted += '"';
+        if (c == '"')
+            quoted += '"';
         quoted += c;
     }
     return quoted + '"';

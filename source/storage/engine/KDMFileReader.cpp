@@ -30,22 +30,27 @@ public:
     bool Next()
     {
         int rc = sqlite3_step(Handle);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
         throw TBadFile{sqlite3_errmsg(Db)};
     }
     int Columns() const { return sqlite3_column_count(Handle); }
     int Type(int i) const { return sqlite3_column_type(Handle, i); }
     std::int64_t Int(int i, const char* what) const
     {
-        if (Type(i) != SQLITE_INTEGER) throw TBadFile{std::string(what) + " 不是整数"};
+        if (Type(i) != SQLITE_INTEGER)
+            throw TBadFile{std::string(what) + " 不是整数"};
         return sqlite3_column_int64(Handle, i);
     }
     std::string Text(int i, const char* what) const
     {
         int type = Type(i);
-        if (type == SQLITE_NULL) return {};
-        if (type != SQLITE_TEXT) throw TBadFile{std::string(what) + " 不是文本"};
+        if (type == SQLITE_NULL)
+            return {};
+        if (type != SQLITE_TEXT)
+            throw TBadFile{std::string(what) + " 不是文本"};
         return TextValue(i);
     }
     std::string_view TextView(int i) const
@@ -65,7 +70,8 @@ private:
 
 int Small(std::int64_t v, std::int64_t limit, const char* what)
 {
-    if (v < 0 || v >= limit) throw TBadFile{std::string(what) + " 超出范围"};
+    if (v < 0 || v >= limit)
+        throw TBadFile{std::string(what) + " 超出范围"};
     return static_cast<int>(v);
 }
 
@@ -78,7 +84,8 @@ void CheckFormat(sqlite3* db)
     } catch (const TBadFile& e) {
         throw TBadFile{"不是工程文件（" + e.Message + "）"};
     }
-    if (info["format"] != KDMFileFormatName) throw TBadFile{"不是工程文件"};
+    if (info["format"] != KDMFileFormatName)
+        throw TBadFile{"不是工程文件"};
     if (info["version"] != std::to_string(KDMFileFormatVersion)) {
         throw TBadFile{"文件格式版本 " + info["version"] + " 不受支持"};
     }
@@ -167,25 +174,30 @@ void ReadSchema(sqlite3* db, TKDMModelImpl& model, std::vector<std::vector<TTabl
 TKDMCell ReadCell(const TQuery& q, int column, const TKDMFieldInfo& field)
 {
     int type = q.Type(column);
-    if (type == SQLITE_NULL) return {};
-    auto wrong = [&]() {
-        return TBadFile{"字段 " + field.Name + " 的值类型不对"};
-    };
+    if (type == SQLITE_NULL)
+        return {};
+    auto wrong = [&]() { return TBadFile{"字段 " + field.Name + " 的值类型不对"}; };
     switch (field.DataType) {
         case dtString:
-            if (type != SQLITE_TEXT) throw wrong();
+            if (type != SQLITE_TEXT)
+                throw wrong();
             return TKDMCell::Text(q.TextView(column));
         case dtFloat:
-            if (type == SQLITE_FLOAT) return TKDMCell::Float(q.Real(column));
-            if (type == SQLITE_INTEGER) return TKDMCell::Float(static_cast<double>(q.Int(column, "")));
+            if (type == SQLITE_FLOAT)
+                return TKDMCell::Float(q.Real(column));
+            if (type == SQLITE_INTEGER)
+                return TKDMCell::Float(static_cast<double>(q.Int(column, "")));
             throw wrong();
         case dtInteger:
-            if (type != SQLITE_INTEGER) throw wrong();
+            if (type != SQLITE_INTEGER)
+                throw wrong();
             return TKDMCell::Integer(q.Int(column, ""));
         case dtBoolean: {
-            if (type != SQLITE_INTEGER) throw wrong();
+            if (type != SQLITE_INTEGER)
+                throw wrong();
             std::int64_t v = q.Int(column, "");
-            if (v != 0 && v != 1) throw wrong();
+            if (v != 0 && v != 1)
+                throw wrong();
             return TKDMCell::Boolean(v == 1);
         }
     }
@@ -202,12 +214,13 @@ void ReadData(sqlite3* db, TKDMModelImpl& model, const std::vector<std::vector<T
             std::string select = "SELECT \"_seq\"";
             std::vector<int> fields;
             for (std::size_t f = 0; f < schema->Info.Fields.size(); ++f) {
-                if (schema->CellOf[f] < 0) continue;
+                if (schema->CellOf[f] < 0)
+                    continue;
                 select += ", " + KDMQuoteIdentifier(schema->Info.Fields[f].Name);
                 fields.push_back(static_cast<int>(f));
             }
-            select += " FROM " + KDMDataTableName(database.Name(), table->Name()) +
-                      " ORDER BY \"_seq\"";
+            select +=
+                " FROM " + KDMDataTableName(database.Name(), table->Name()) + " ORDER BY \"_seq\"";
             TQuery q(db, select);
             while (q.Next()) {
                 TKDMPtr<TKDMRecordImpl> record(new TKDMRecordImpl(table, schema));
@@ -218,7 +231,8 @@ void ReadData(sqlite3* db, TKDMModelImpl& model, const std::vector<std::vector<T
                 }
                 table->AppendLoaded(record.Get());
             }
-            if (rows[d][t].NextId > table->NextId) table->NextId = rows[d][t].NextId;
+            if (rows[d][t].NextId > table->NextId)
+                table->NextId = rows[d][t].NextId;
         }
     }
 }
@@ -228,7 +242,8 @@ public:
     explicit TConnection(const std::string& fileName)
     {
         int rc = sqlite3_open_v2(fileName.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
-        if (rc != SQLITE_OK) throw TBadFile{Db ? sqlite3_errmsg(Db) : "无法打开"};
+        if (rc != SQLITE_OK)
+            throw TBadFile{Db ? sqlite3_errmsg(Db) : "无法打开"};
     }
     ~TConnection() { sqlite3_close(Db); }
     TConnection(const TConnection&) = delete;
@@ -244,7 +259,8 @@ private:
 void TKDMFileReader::LoadFromFile(const std::string& fileName, IKDMModel* model, bool readOnly)
 {
     auto* impl = dynamic_cast<TKDMModelImpl*>(model);
-    if (!impl) throw EKDMEngine("读取工程文件 " + fileName + " 失败：不是本引擎的模型", kdmeFile);
+    if (!impl)
+        throw EKDMEngine("读取工程文件 " + fileName + " 失败：不是本引擎的模型", kdmeFile);
     if (!impl->Empty()) {
         throw EKDMEngine("读取工程文件 " + fileName + " 失败：模型不是空的", kdmeFile);
     }
@@ -252,7 +268,8 @@ void TKDMFileReader::LoadFromFile(const std::string& fileName, IKDMModel* model,
     if (stat(fileName.c_str(), &st) != 0) {
         throw EKDMEngine("工程文件 " + fileName + " 不存在", kdmeFile);
     }
-    if (!S_ISREG(st.st_mode)) throw EKDMEngine("工程文件 " + fileName + " 不是普通文件", kdmeFile);
+    if (!S_ISREG(st.st_mode))
+        throw EKDMEngine("工程文件 " + fileName + " 不是普通文件", kdmeFile);
     try {
         TConnection connection(fileName);
         sqlite3* db = connection.Get();

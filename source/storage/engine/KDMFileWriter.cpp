@@ -40,14 +40,16 @@ public:
     void Null(int i) { Check(sqlite3_bind_null(Handle, i)); }
     void Run()
     {
-        if (sqlite3_step(Handle) != SQLITE_DONE) throw TSqlError{sqlite3_errmsg(Db)};
+        if (sqlite3_step(Handle) != SQLITE_DONE)
+            throw TSqlError{sqlite3_errmsg(Db)};
         sqlite3_reset(Handle);
     }
 
 private:
     void Check(int rc)
     {
-        if (rc != SQLITE_OK) throw TSqlError{sqlite3_errmsg(Db)};
+        if (rc != SQLITE_OK)
+            throw TSqlError{sqlite3_errmsg(Db)};
     }
     sqlite3* Db;
     sqlite3_stmt* Handle = nullptr;
@@ -142,13 +144,15 @@ void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
             std::string insert = "INSERT INTO " + name + " VALUES(?";
             std::vector<int> cells;
             for (std::size_t f = 0; f < schema.Info.Fields.size(); ++f) {
-                if (schema.CellOf[f] < 0) continue;
+                if (schema.CellOf[f] < 0)
+                    continue;
                 create += ", " + KDMQuoteIdentifier(schema.Info.Fields[f].Name);
                 insert += ", ?";
                 cells.push_back(schema.CellOf[f]);
             }
             Exec(db, create + ")");
-            if (!withData) continue;
+            if (!withData)
+                continue;
             TStatement row(db, insert + ")");
             std::int64_t sequence = 0;
             table->ForEachRecord([&](TKDMRecordImpl* record) {
@@ -157,11 +161,21 @@ void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
                     const TKDMCell& cell = record->Cells[cells[c]];
                     int i = static_cast<int>(c) + 2;
                     switch (cell.Kind()) {
-                        case TKDMCell::ckNull: row.Null(i); break;
-                        case TKDMCell::ckFloat: row.Real(i, cell.GetFloat()); break;
-                        case TKDMCell::ckInteger: row.Int(i, cell.GetInteger()); break;
-                        case TKDMCell::ckBoolean: row.Int(i, cell.GetBoolean() ? 1 : 0); break;
-                        case TKDMCell::ckText: row.Text(i, cell.GetText()); break;
+                        case TKDMCell::ckNull:
+                            row.Null(i);
+                            break;
+                        case TKDMCell::ckFloat:
+                            row.Real(i, cell.GetFloat());
+                            break;
+                        case TKDMCell::ckInteger:
+                            row.Int(i, cell.GetInteger());
+                            break;
+                        case TKDMCell::ckBoolean:
+                            row.Int(i, cell.GetBoolean() ? 1 : 0);
+                            break;
+                        case TKDMCell::ckText:
+                            row.Text(i, cell.GetText());
+                            break;
                     }
                 }
                 row.Run();
@@ -174,7 +188,8 @@ void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
 mode_t ModeFor(const std::string& fileName)
 {
     struct stat st;
-    if (stat(fileName.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (stat(fileName.c_str(), &st) == 0)
+        return st.st_mode & 07777;
     mode_t mask = umask(022);
     umask(mask);
     return 0666 & ~mask;
@@ -183,7 +198,8 @@ mode_t ModeFor(const std::string& fileName)
 bool SyncPath(const std::string& path, int flags)
 {
     int fd = open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = fsync(fd) == 0;
     close(fd);
     return ok;
@@ -192,7 +208,8 @@ bool SyncPath(const std::string& path, int flags)
 std::string FolderOf(const std::string& fileName)
 {
     auto slash = fileName.find_last_of('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == std::string::npos)
+        return ".";
     return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
@@ -204,7 +221,8 @@ void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, b
     // The schema always goes in: a file without it could not be read back.
     (void)withSchema;
     auto* impl = dynamic_cast<TKDMModelImpl*>(model);
-    if (!impl) throw EKDMEngine("保存工程文件 " + fileName + " 失败：不是本引擎的模型", kdmeFile);
+    if (!impl)
+        throw EKDMEngine("保存工程文件 " + fileName + " 失败：不是本引擎的模型", kdmeFile);
     auto fail = [&](const std::string& why) {
         return EKDMEngine("保存工程文件 " + fileName + " 失败：" + why, kdmeFile);
     };
@@ -217,7 +235,8 @@ void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, b
     // Write beside the target and rename over it, so the old file survives any failure.
     std::string temp = fileName + ".saving-XXXXXX";
     int fd = mkstemp(temp.data());
-    if (fd < 0) throw fail(std::strerror(errno));
+    if (fd < 0)
+        throw fail(std::strerror(errno));
     fchmod(fd, ModeFor(fileName));
     close(fd);
 
@@ -226,23 +245,30 @@ void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, b
         if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             throw TSqlError{db ? sqlite3_errmsg(db) : "sqlite3_open_v2"};
         }
-        Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=8192;"
-                 "PRAGMA application_id=" + std::to_string(KDMFileApplicationId) +
-                     "; PRAGMA user_version=" + std::to_string(KDMFileFormatVersion) + ";");
+        Exec(db,
+             "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=8192;"
+             "PRAGMA application_id=" +
+                 std::to_string(KDMFileApplicationId) +
+                 "; PRAGMA user_version=" + std::to_string(KDMFileFormatVersion) + ";");
         Exec(db, "BEGIN");
         WriteSchema(db, *impl);
         WriteData(db, *impl, withData);
         Exec(db, "COMMIT");
-        if (sqlite3_close(db) != SQLITE_OK) throw TSqlError{sqlite3_errmsg(db)};
+        if (sqlite3_close(db) != SQLITE_OK)
+            throw TSqlError{sqlite3_errmsg(db)};
         db = nullptr;
-        if (!SyncPath(temp, O_RDONLY)) throw TSqlError{std::strerror(errno)};
-        if (rename(temp.c_str(), fileName.c_str()) != 0) throw TSqlError{std::strerror(errno)};
+        if (!SyncPath(temp, O_RDONLY))
+            throw TSqlError{std::strerror(errno)};
+        if (rename(temp.c_str(), fileName.c_str()) != 0)
+            throw TSqlError{std::strerror(errno)};
     } catch (const TSqlError& e) {
-        if (db) sqlite3_close(db);
+        if (db)
+            sqlite3_close(db);
         unlink(temp.c_str());
         throw fail(e.Message);
     } catch (...) {
-        if (db) sqlite3_close(db);
+        if (db)
+            sqlite3_close(db);
         unlink(temp.c_str());
         throw;
     }

@@ -24,7 +24,8 @@ TKDMPtr<IKDMDatabase> TKDMModelImpl::DatabaseAt(int index)
 TKDMPtr<IKDMDatabase> TKDMModelImpl::DatabaseByName(const std::string& name)
 {
     for (auto& database : Databases)
-        if (KDMSameName(database->Name(), name)) return TKDMPtr<IKDMDatabase>(database.Get());
+        if (KDMSameName(database->Name(), name))
+            return TKDMPtr<IKDMDatabase>(database.Get());
     throw EKDMException("模型没有数据库 " + name, kdmeNoSuchTable);
 }
 
@@ -35,7 +36,8 @@ TKDMPtr<IKDMDatabase> TKDMModelImpl::CreateDatabase(const std::string& name)
             throw EKDMException("模型已有数据库 " + name, kdmeSchema);
         }
     }
-    if (name.empty()) throw EKDMException("数据库名不能为空", kdmeSchema);
+    if (name.empty())
+        throw EKDMException("数据库名不能为空", kdmeSchema);
     TKDMPtr<TKDMDatabaseImpl> database(new TKDMDatabaseImpl(this, name));
     Databases.push_back(database);
     return TKDMPtr<IKDMDatabase>(database.Get());
@@ -62,11 +64,14 @@ void TKDMModelImpl::BeginUpdate()
 
 void TKDMModelImpl::EndUpdate()
 {
-    if (Level == 0) throw EKDMException("EndUpdate 没有对应的 BeginUpdate", kdmeRecordState);
-    if (--Level > 0) return;
+    if (Level == 0)
+        throw EKDMException("EndUpdate 没有对应的 BeginUpdate", kdmeRecordState);
+    if (--Level > 0)
+        return;
     // A handler may open and close a batch of its own; the refresh picks that up.
     for (std::size_t i = 0; i < Databases.size(); ++i) {
         TKDMPtr<TKDMDatabaseImpl> database = Databases[i];
-        if (database->Aggregates.Pending()) database->Aggregates.Refresh(true);
+        if (database->Aggregates.Pending())
+            database->Aggregates.Refresh(true);
     }
 }

@@ -28,7 +28,8 @@ public:
     bool Prepared = true;  // formulas compiled for the current schema
     void EnsurePrepared()
     {
-        if (!Prepared) Prepare();
+        if (!Prepared)
+            Prepare();
     }
     bool Empty() const { return Databases.empty(); }
     // Drops every database: back to an empty model.

@@ -12,7 +12,8 @@ TKDMRecordImpl::TKDMRecordImpl(TKDMTableImpl* owner, std::shared_ptr<const TKDMT
 TKDMPtr<IKDMField> TKDMRecordImpl::FindField(const std::string& name)
 {
     int index = Schema->FieldIndex(name);
-    if (index < 0) return nullptr;
+    if (index < 0)
+        return nullptr;
     return TKDMPtr<IKDMField>(new TKDMFieldImpl(this, index));
 }
 
@@ -33,8 +34,9 @@ int TKDMRecordImpl::FieldCount() const
 TKDMPtr<IKDMField> TKDMRecordImpl::FieldAt(int index)
 {
     if (index < 0 || index >= FieldCount()) {
-        throw EKDMException("表 " + Schema->Info.Name + " 没有第 " + std::to_string(index) + " 个字段",
-                            kdmeNoSuchField);
+        throw EKDMException(
+            "表 " + Schema->Info.Name + " 没有第 " + std::to_string(index) + " 个字段",
+            kdmeNoSuchField);
     }
     return TKDMPtr<IKDMField>(new TKDMFieldImpl(this, index));
 }

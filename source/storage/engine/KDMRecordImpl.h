@@ -27,9 +27,9 @@ public:
     std::shared_ptr<const TKDMTableSchema> Schema;
     std::unique_ptr<TKDMCell[]> Cells;
     TKDMPtr<IKDMTable> PendingOwner;  // keeps the table alive until the record is added
-    std::int64_t Sequence = 0;         // order of adding
-    int Slot = -1;                     // stable number within the table, from adding on
-    int Position = -1;                 // place in the table's order, kept by the table
+    std::int64_t Sequence = 0;        // order of adding
+    int Slot = -1;                    // stable number within the table, from adding on
+    int Position = -1;                // place in the table's order, kept by the table
     bool Added = false;
 
 private:

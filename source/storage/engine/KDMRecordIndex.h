@@ -25,11 +25,13 @@ public:
     template <class F>
     void ForEach(const TKDMCell& key, F&& visit) const
     {
-        if (Slots.empty()) return;
+        if (Slots.empty())
+            return;
         std::uint64_t hash = Hash(key);
         for (std::size_t i = hash & Mask;; i = (i + 1) & Mask) {
             const TSlot& slot = Slots[i];
-            if (!slot.Record) return;
+            if (!slot.Record)
+                return;
             if (slot.Record != Tombstone() && slot.Hash == hash && Matches(slot.Record, key))
                 visit(slot.Record);
         }

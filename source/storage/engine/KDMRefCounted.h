@@ -10,7 +10,8 @@ public:
     void AddRef() noexcept override { ++RefCount; }
     void Release() noexcept override
     {
-        if (--RefCount == 0) delete this;
+        if (--RefCount == 0)
+            delete this;
     }
 
 protected:

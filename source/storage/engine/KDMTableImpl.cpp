@@ -29,7 +29,8 @@ void TKDMTableImpl::Detach()
     Owner = nullptr;
     Handlers.clear();
     for (TKDMRecordImpl* r : records) {
-        if (!r) continue;
+        if (!r)
+            continue;
         r->Owner = nullptr;
         r->Release();
     }
@@ -38,7 +39,8 @@ void TKDMTableImpl::Detach()
 
 void TKDMTableImpl::CheckAlive() const
 {
-    if (!Owner) throw EKDMException("表 " + Name() + " 已随模型关闭", kdmeRecordState);
+    if (!Owner)
+        throw EKDMException("表 " + Name() + " 已随模型关闭", kdmeRecordState);
 }
 
 const TKDMFieldInfo& TKDMTableImpl::FieldInfo(int index) const
@@ -53,7 +55,8 @@ const TKDMFieldInfo& TKDMTableImpl::FieldInfo(int index) const
 TKDMPtr<IKDMRecord> TKDMTableImpl::NewRecord()
 {
     CheckAlive();
-    if (Owner->Owner) Owner->Owner->EnsurePrepared();
+    if (Owner->Owner)
+        Owner->Owner->EnsurePrepared();
     auto* record = new TKDMRecordImpl(this, Schema);
     record->PendingOwner = TKDMPtr<IKDMTable>(this);
     return TKDMPtr<IKDMRecord>(record);
@@ -76,7 +79,8 @@ void TKDMTableImpl::Link(TKDMRecordImpl* record)
     Order.push_back(record);
     record->AddRef();
     for (auto& index : Indexes) {
-        if (index) index->Insert(record);
+        if (index)
+            index->Insert(record);
     }
 }
 
@@ -90,7 +94,8 @@ void TKDMTableImpl::AddRecord(IKDMRecord* record)
     if (Owner->Owner && Owner->Owner->ReadOnly) {
         throw EKDMException("模型是只读的，不能加入记录", kdmeReadOnly);
     }
-    if (Owner->Owner) Owner->Owner->EnsurePrepared();
+    if (Owner->Owner)
+        Owner->Owner->EnsurePrepared();
     TKDMPtr<IKDMTable> keep = std::move(r->PendingOwner);
     Link(r);
     Owner->Aggregates.Added(this, r);
@@ -112,7 +117,8 @@ void TKDMTableImpl::DeleteRecord(TKDMRecordImpl* record)
     TKDMPtr<TKDMRecordImpl> keep(record);
     Owner->Aggregates.Removing(this, record);
     for (auto& index : Indexes) {
-        if (index) index->Remove(record);
+        if (index)
+            index->Remove(record);
     }
     Order[record->Position] = nullptr;
     ++DeletedCount;
@@ -124,7 +130,8 @@ void TKDMTableImpl::DeleteRecord(TKDMRecordImpl* record)
 
 void TKDMTableImpl::Compact()
 {
-    if (DeletedCount == 0) return;
+    if (DeletedCount == 0)
+        return;
     std::erase(Order, nullptr);
     for (std::size_t i = 0; i < Order.size(); ++i) Order[i]->Position = static_cast<int>(i);
     DeletedCount = 0;
@@ -138,7 +145,8 @@ int TKDMTableImpl::RecordCount() const
 TKDMRecordImpl* TKDMTableImpl::LiveRecordAt(int index)
 {
     Compact();
-    if (index < 0 || index >= static_cast<int>(Order.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(Order.size()))
+        return nullptr;
     return Order[index];
 }
 
@@ -165,22 +173,27 @@ TKDMRecordIndex& TKDMTableImpl::IndexOf(int field)
     if (!index) {
         index = std::make_unique<TKDMRecordIndex>(Schema->CellOf[field]);
         for (TKDMRecordImpl* r : Order)
-            if (r) index->Insert(r);
+            if (r)
+                index->Insert(r);
     }
     return *index;
 }
 
 TKDMRecordImpl* TKDMTableImpl::FindFirst(int field, const TKDMCell& key)
 {
-    if (Schema->CellOf[field] >= 0) return IndexOf(field).FindFirst(key);
+    if (Schema->CellOf[field] >= 0)
+        return IndexOf(field).FindFirst(key);
     // Computed fields are not indexed: compare each record's value.
     auto* database = Owner;
     for (TKDMRecordImpl* r : Order) {
-        if (!r) continue;
+        if (!r)
+            continue;
         TExprValue value = database->FieldValue(Index, r, field);
-        if (value.Kind == TExprValue::evError) continue;
+        if (value.Kind == TExprValue::evError)
+            continue;
         try {
-            if (KDMKeysEqual(KDMCellFromValue(Schema->Info.Fields[field], value), key)) return r;
+            if (KDMKeysEqual(KDMCellFromValue(Schema->Info.Fields[field], value), key))
+                return r;
         } catch (const EKDMException&) {
         }
     }
@@ -192,8 +205,10 @@ TKDMPtr<IKDMRecord> TKDMTableImpl::FindRecord(const std::string& fieldName,
 {
     CheckAlive();
     int field = Schema->FieldIndex(fieldName);
-    if (field < 0) throw EKDMException("表 " + Name() + " 没有字段 " + fieldName, kdmeNoSuchField);
-    if (Owner->Owner) Owner->Owner->EnsurePrepared();
+    if (field < 0)
+        throw EKDMException("表 " + Name() + " 没有字段 " + fieldName, kdmeNoSuchField);
+    if (Owner->Owner)
+        Owner->Owner->EnsurePrepared();
     TKDMCell key;
     try {
         key = KDMCellFromText(Schema->Info.Fields[field], value);
@@ -223,7 +238,8 @@ void TKDMTableImpl::WriteCell(TKDMRecordImpl* record, int field, TKDMCell value)
 {
     CheckAlive();
     TKDMCell& cell = record->Cells[Schema->CellOf[field]];
-    if (cell.SameAs(value)) return;
+    if (cell.SameAs(value))
+        return;
     if (!record->Added) {
         cell = std::move(value);
         return;
@@ -234,23 +250,28 @@ void TKDMTableImpl::WriteCell(TKDMRecordImpl* record, int field, TKDMCell value)
     }
     TKDMPtr<TKDMRecordImpl> keep(record);
     TKDMRecordIndex* index = Indexes[field].get();
-    if (index) index->Remove(record);
+    if (index)
+        index->Remove(record);
     Owner->Aggregates.BeforeWrite(this, record, field);
     cell = std::move(value);
-    if (index) index->Insert(record);
+    if (index)
+        index->Insert(record);
     Owner->Aggregates.AfterWrite(this, record, field);
     Notify(record, field);
-    if (Owner) Owner->Changed();
+    if (Owner)
+        Owner->Changed();
 }
 
 void TKDMTableImpl::Notify(TKDMRecordImpl* record, int field)
 {
-    if (Handlers.empty()) return;
+    if (Handlers.empty())
+        return;
     TKDMFieldChange change{record, Schema->Info.Fields[field].Name};
     // A handler may add or remove handlers; call those present now and still present.
     std::vector<IKDMFieldChangedHandler*> handlers = Handlers;
     for (IKDMFieldChangedHandler* h : handlers) {
-        if (std::find(Handlers.begin(), Handlers.end(), h) != Handlers.end()) h->FieldChanged(change);
+        if (std::find(Handlers.begin(), Handlers.end(), h) != Handlers.end())
+            h->FieldChanged(change);
     }
 }
 
@@ -261,7 +282,8 @@ bool TKDMTableImpl::HasHandler(IKDMFieldChangedHandler* handler) const
 
 void TKDMTableImpl::AddHandler(IKDMFieldChangedHandler* handler)
 {
-    if (handler && !HasHandler(handler)) Handlers.push_back(handler);
+    if (handler && !HasHandler(handler))
+        Handlers.push_back(handler);
 }
 
 void TKDMTableImpl::RemoveHandler(IKDMFieldChangedHandler* handler)

@@ -16,7 +16,8 @@ class TKDMDatabaseImpl;
 
 class TKDMTableImpl final : public TKDMRefCounted<IKDMTable>, public IKDMFieldChangedEvent {
 public:
-    TKDMTableImpl(TKDMDatabaseImpl* owner, int index, std::shared_ptr<const TKDMTableSchema> schema);
+    TKDMTableImpl(TKDMDatabaseImpl* owner, int index,
+                  std::shared_ptr<const TKDMTableSchema> schema);
 
     const std::string& Name() const override { return Schema->Info.Name; }
     const std::string& Caption() const override { return Schema->Info.Caption; }
@@ -58,7 +59,8 @@ public:
     void ForEachRecord(F&& visit)
     {
         for (TKDMRecordImpl* r : Order)
-            if (r) visit(r);
+            if (r)
+                visit(r);
     }
     int SlotCount() const { return NextSlot; }
 

@@ -4,12 +4,16 @@
 
 bool KDMSameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -18,7 +22,8 @@ std::uint32_t KDMNameHash(std::string_view name)
 {
     std::uint32_t h = 2166136261u;
     for (char c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
         h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     }
     return h;
@@ -27,7 +32,8 @@ std::uint32_t KDMNameHash(std::string_view name)
 std::string KDMPropertyValue(const TKDMFieldInfo& info, std::string_view name)
 {
     for (auto& [key, value] : info.Properties) {
-        if (KDMSameName(key, name)) return value;
+        if (KDMSameName(key, name))
+            return value;
     }
     return {};
 }
@@ -36,11 +42,16 @@ namespace {
 
 bool ValidName(std::string_view name)
 {
-    if (name.empty() || name.size() > 128) return false;
-    auto start = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (!start(name[0])) return false;
+    if (name.empty() || name.size() > 128)
+        return false;
+    auto start = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    if (!start(name[0]))
+        return false;
     for (char c : name) {
-        if (!start(c) && !(c >= '0' && c <= '9')) return false;
+        if (!start(c) && !(c >= '0' && c <= '9'))
+            return false;
     }
     return true;
 }
@@ -75,9 +86,11 @@ std::shared_ptr<TKDMTableSchema> TKDMTableSchema::Make(const TKDMTableInfo& info
         schema->NameHashes.push_back(KDMNameHash(field.Name));
         if (stored) {
             TKDMCell value;
-            if (!field.DefaultValue.empty()) value = KDMCellFromText(field, field.DefaultValue);
+            if (!field.DefaultValue.empty())
+                value = KDMCellFromText(field, field.DefaultValue);
             schema->Defaults.push_back(std::move(value));
-            if (field.DataType == dtInteger && KDMSameName(KDMPropertyValue(field, "AutoInc"), "true")) {
+            if (field.DataType == dtInteger &&
+                KDMSameName(KDMPropertyValue(field, "AutoInc"), "true")) {
                 schema->AutoIdField = static_cast<int>(i);
             }
         }
@@ -89,7 +102,8 @@ int TKDMTableSchema::FieldIndex(std::string_view name) const
 {
     std::uint32_t h = KDMNameHash(name);
     for (std::size_t i = 0; i < NameHashes.size(); ++i) {
-        if (NameHashes[i] == h && KDMSameName(Info.Fields[i].Name, name)) return static_cast<int>(i);
+        if (NameHashes[i] == h && KDMSameName(Info.Fields[i].Name, name))
+            return static_cast<int>(i);
     }
     return -1;
 }

@@ -12,7 +12,7 @@
 
 struct TKDMTableSchema {
     TKDMTableInfo Info;
-    std::vector<int> CellOf;  // field -> cell of the record, -1 when computed on read
+    std::vector<int> CellOf;   // field -> cell of the record, -1 when computed on read
     std::vector<bool> Stored;  // the field holds a value the program writes
     int CellCount = 0;
     std::vector<TKDMCell> Defaults;  // by cell
