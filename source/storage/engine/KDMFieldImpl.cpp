@@ -10,7 +10,13 @@
 
 namespace {
 
-// Field handles are made and dropped on every access; recycle their memory.
+// Field handles are made and dropped on every access; recycle their memory. Not in
+// sanitizer builds: reuse would hide faults there, and the leak checker cannot always
+// walk the thread-local storage of a library loaded at run time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Recycle = false;
+#else
+constexpr bool Recycle = true;
 struct TFreeList {
     std::vector<void*> Blocks;
     bool Alive = true;
@@ -21,13 +27,9 @@ struct TFreeList {
         Alive = false;
     }
 };
-// The sanitizers see reuse as a fault only when memory goes back to the heap.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t KeptBlocks = 0;
-#else
-constexpr std::size_t KeptBlocks = 4096;
-#endif
 thread_local TFreeList FreeBlocks;
+#endif
+constexpr std::size_t KeptBlocks = 4096;
 
 // A computed value, or the error that stopped its computation.
 struct TComputed {
@@ -71,23 +73,28 @@ TComputed Compute(TKDMRecordImpl* record, int index)
 
 void* TKDMFieldImpl::operator new(std::size_t size)
 {
-    if (size == sizeof(TKDMFieldImpl) && FreeBlocks.Alive && !FreeBlocks.Blocks.empty()) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (Recycle && size == sizeof(TKDMFieldImpl) && FreeBlocks.Alive &&
+        !FreeBlocks.Blocks.empty()) {
         void* p = FreeBlocks.Blocks.back();
         FreeBlocks.Blocks.pop_back();
         return p;
     }
+#endif
     return ::operator new(size);
 }
 
 void TKDMFieldImpl::operator delete(void* p) noexcept
 {
-    if (FreeBlocks.Alive && FreeBlocks.Blocks.size() < KeptBlocks) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (Recycle && FreeBlocks.Alive && FreeBlocks.Blocks.size() < KeptBlocks) {
         try {
             FreeBlocks.Blocks.push_back(p);
             return;
         } catch (...) {
         }
     }
+#endif
     ::operator delete(p);
 }
 

@@ -9,7 +9,8 @@
 //   "<database>.<table>"  ("_seq", one column per stored field, named as the field)
 //
 // Data columns carry no declared type, so values come back exactly as written: text,
-// 8-byte reals, integers (flags as 0/1) or NULL for an empty field.
+// 8-byte reals, integers (flags as 0/1) or NULL for an empty field. A float that is NaN,
+// which SQLite cannot store as a real, is the text KDMFileNaN.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@
 
 inline constexpr const char* KDMFileFormatName = "Terrava KDM model";
 inline constexpr int KDMFileFormatVersion = 1;
+inline constexpr const char* KDMFileNaN = "NaN";
 inline constexpr int KDMFileApplicationId = 0x4B444D31;  // "KDM1"
 
 // An SQL identifier in double quotes, inner quotes doubled.

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
     }
     std::string TextValue(int i) const { return std::string(TextView(i)); }
     double Real(int i) const { return sqlite3_column_double(Handle, i); }
+    // The value as it is, its type already checked by the caller.
+    std::int64_t RawInt(int i) const { return sqlite3_column_int64(Handle, i); }
     void Bind(int i, std::int64_t v) { sqlite3_bind_int64(Handle, i, v); }
     void Reset() { sqlite3_reset(Handle); }
 
@@ -121,6 +124,9 @@ void ReadSchema(sqlite3* db, TKDMModelImpl& model, std::vector<std::vector<TTabl
             row.Info.Name = q.Text(2, "表名");
             row.Info.Caption = q.Text(3, "表标题");
             row.NextId = q.Int(4, "kdm_tables.next_id");
+            // The table could not number another record.
+            if (row.NextId == std::numeric_limits<std::int64_t>::max())
+                throw TBadFile{"表 " + row.Info.Name + " 的下一个编号超出范围"};
             tables[d].push_back(std::move(row));
         }
     }
@@ -186,16 +192,18 @@ TKDMCell ReadCell(const TQuery& q, int column, const TKDMFieldInfo& field)
             if (type == SQLITE_FLOAT)
                 return TKDMCell::Float(q.Real(column));
             if (type == SQLITE_INTEGER)
-                return TKDMCell::Float(static_cast<double>(q.Int(column, "")));
+                return TKDMCell::Float(static_cast<double>(q.RawInt(column)));
+            if (type == SQLITE_TEXT && q.TextView(column) == KDMFileNaN)
+                return TKDMCell::Float(std::numeric_limits<double>::quiet_NaN());
             throw wrong();
         case dtInteger:
             if (type != SQLITE_INTEGER)
                 throw wrong();
-            return TKDMCell::Integer(q.Int(column, ""));
+            return TKDMCell::Integer(q.RawInt(column));
         case dtBoolean: {
             if (type != SQLITE_INTEGER)
                 throw wrong();
-            std::int64_t v = q.Int(column, "");
+            std::int64_t v = q.RawInt(column);
             if (v != 0 && v != 1)
                 throw wrong();
             return TKDMCell::Boolean(v == 1);
@@ -216,6 +224,9 @@ void ReadData(sqlite3* db, TKDMModelImpl& model, const std::vector<std::vector<T
             for (std::size_t f = 0; f < schema->Info.Fields.size(); ++f) {
                 if (schema->CellOf[f] < 0)
                     continue;
+                // The row order column would be read in its place.
+                if (KDMSameName(schema->Info.Fields[f].Name, "_seq"))
+                    throw TBadFile{"表 " + table->Name() + " 的字段名 _seq 与序号列重名"};
                 select += ", " + KDMQuoteIdentifier(schema->Info.Fields[f].Name);
                 fields.push_back(static_cast<int>(f));
             }
@@ -223,11 +234,17 @@ void ReadData(sqlite3* db, TKDMModelImpl& model, const std::vector<std::vector<T
                 " FROM " + KDMDataTableName(database.Name(), table->Name()) + " ORDER BY \"_seq\"";
             TQuery q(db, select);
             while (q.Next()) {
-                TKDMPtr<TKDMRecordImpl> record(new TKDMRecordImpl(table, schema));
+                TKDMPtr<TKDMRecordImpl> record(TKDMRecordImpl::Make(table, schema));
                 for (std::size_t c = 0; c < fields.size(); ++c) {
                     int f = fields[c];
                     record->Cells[schema->CellOf[f]] =
                         ReadCell(q, static_cast<int>(c) + 1, schema->Info.Fields[f]);
+                }
+                if (schema->AutoIdField >= 0) {
+                    const TKDMCell& id = record->Cells[schema->CellOf[schema->AutoIdField]];
+                    if (id.Kind() == TKDMCell::ckInteger &&
+                        id.GetInteger() == std::numeric_limits<std::int64_t>::max())
+                        throw TBadFile{"表 " + table->Name() + " 的记录编号超出范围"};
                 }
                 table->AppendLoaded(record.Get());
             }
@@ -237,13 +254,28 @@ void ReadData(sqlite3* db, TKDMModelImpl& model, const std::vector<std::vector<T
     }
 }
 
+// SQLite reads a name that starts with "file:" as an address, which may name another file.
+std::string PlainPath(const std::string& fileName)
+{
+    return fileName.starts_with("file:") ? "./" + fileName : fileName;
+}
+
 class TConnection {
 public:
     explicit TConnection(const std::string& fileName)
     {
-        int rc = sqlite3_open_v2(fileName.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
+        // The connection lives within one call on one thread: no locking on every column.
+        int rc = sqlite3_open_v2(PlainPath(fileName).c_str(), &Db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
             throw TBadFile{Db ? sqlite3_errmsg(Db) : "无法打开"};
+        // A quoted column the table lacks must be an error, not read back as its own name;
+        // and nothing the file defines may run functions on our behalf.
+        for (int option :
+             {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL, SQLITE_DBCONFIG_TRUSTED_SCHEMA}) {
+            if (sqlite3_db_config(Db, option, 0, nullptr) != SQLITE_OK)
+                throw TBadFile{sqlite3_errmsg(Db)};
+        }
     }
     ~TConnection() { sqlite3_close(Db); }
     TConnection(const TConnection&) = delete;

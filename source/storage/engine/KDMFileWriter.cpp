@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     void Text(int i, std::string_view v)
     {
         Check(sqlite3_bind_text(Handle, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    }
+    // For text that stays in place until the row is written: not copied.
+    void StableText(int i, std::string_view v)
+    {
+        Check(sqlite3_bind_text(Handle, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC));
     }
     void Int(int i, std::int64_t v) { Check(sqlite3_bind_int64(Handle, i, v)); }
     void Real(int i, double v) { Check(sqlite3_bind_double(Handle, i, v)); }
@@ -165,7 +171,11 @@ void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
                             row.Null(i);
                             break;
                         case TKDMCell::ckFloat:
-                            row.Real(i, cell.GetFloat());
+                            // SQLite would store NaN as NULL, an empty field.
+                            if (std::isnan(cell.GetFloat()))
+                                row.StableText(i, KDMFileNaN);
+                            else
+                                row.Real(i, cell.GetFloat());
                             break;
                         case TKDMCell::ckInteger:
                             row.Int(i, cell.GetInteger());
@@ -174,7 +184,7 @@ void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
                             row.Int(i, cell.GetBoolean() ? 1 : 0);
                             break;
                         case TKDMCell::ckText:
-                            row.Text(i, cell.GetText());
+                            row.StableText(i, cell.GetText());
                             break;
                     }
                 }
@@ -182,6 +192,12 @@ void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
             });
         }
     }
+}
+
+// SQLite reads a name that starts with "file:" as an address, which may name another file.
+std::string PlainPath(const std::string& fileName)
+{
+    return fileName.starts_with("file:") ? "./" + fileName : fileName;
 }
 
 // New files get the usual permissions; a file saved over keeps its own.
@@ -242,7 +258,9 @@ void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, b
 
     sqlite3* db = nullptr;
     try {
-        if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        // A connection of this call alone: no locking on every bind.
+        if (sqlite3_open_v2(PlainPath(temp).c_str(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             throw TSqlError{db ? sqlite3_errmsg(db) : "sqlite3_open_v2"};
         }
         Exec(db,

@@ -1,12 +1,41 @@
 #include "KDMRecordImpl.h"
 
+#include <new>
+
 #include "KDMFieldImpl.h"
 #include "KDMTableImpl.h"
 
-TKDMRecordImpl::TKDMRecordImpl(TKDMTableImpl* owner, std::shared_ptr<const TKDMTableSchema> schema)
-    : Owner(owner), Schema(std::move(schema)), Cells(new TKDMCell[Schema->CellCount])
+static_assert(sizeof(TKDMRecordImpl) % alignof(TKDMCell) == 0);
+
+TKDMRecordImpl* TKDMRecordImpl::Make(TKDMTableImpl* owner,
+                                     std::shared_ptr<const TKDMTableSchema> schema)
 {
-    for (int i = 0; i < Schema->CellCount; ++i) Cells[i] = Schema->Defaults[i];
+    std::size_t cells = static_cast<std::size_t>(schema->CellCount);
+    void* memory = ::operator new(sizeof(TKDMRecordImpl) + cells * sizeof(TKDMCell));
+    try {
+        return new (memory) TKDMRecordImpl(owner, std::move(schema));
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+}
+
+TKDMRecordImpl::TKDMRecordImpl(TKDMTableImpl* owner, std::shared_ptr<const TKDMTableSchema> schema)
+    : Owner(owner), Schema(std::move(schema)), Cells(reinterpret_cast<TKDMCell*>(this + 1))
+{
+    int made = 0;
+    try {
+        for (; made < Schema->CellCount; ++made)
+            new (&Cells[made]) TKDMCell(Schema->Defaults[made]);
+    } catch (...) {
+        while (made > 0) Cells[--made].~TKDMCell();
+        throw;
+    }
+}
+
+TKDMRecordImpl::~TKDMRecordImpl()
+{
+    for (int i = 0; i < Schema->CellCount; ++i) Cells[i].~TKDMCell();
 }
 
 TKDMPtr<IKDMField> TKDMRecordImpl::FindField(const std::string& name)

@@ -12,7 +12,10 @@ class TKDMTableImpl;
 
 class TKDMRecordImpl final : public TKDMRefCounted<IKDMRecord> {
 public:
-    TKDMRecordImpl(TKDMTableImpl* owner, std::shared_ptr<const TKDMTableSchema> schema);
+    // Records are made here: the cells follow the record in one block of memory.
+    static TKDMRecordImpl* Make(TKDMTableImpl* owner,
+                                std::shared_ptr<const TKDMTableSchema> schema);
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
 
     TKDMPtr<IKDMField> FieldByName(const std::string& name) override;
     TKDMPtr<IKDMField> FindField(const std::string& name) override;
@@ -25,7 +28,7 @@ public:
     // The table's side.
     TKDMTableImpl* Owner;  // null once the record has left its table for good
     std::shared_ptr<const TKDMTableSchema> Schema;
-    std::unique_ptr<TKDMCell[]> Cells;
+    TKDMCell* Cells;                  // CellCount cells right after the record
     TKDMPtr<IKDMTable> PendingOwner;  // keeps the table alive until the record is added
     std::int64_t Sequence = 0;        // order of adding
     int Slot = -1;                    // stable number within the table, from adding on
@@ -33,5 +36,6 @@ public:
     bool Added = false;
 
 private:
-    ~TKDMRecordImpl() override = default;
+    TKDMRecordImpl(TKDMTableImpl* owner, std::shared_ptr<const TKDMTableSchema> schema);
+    ~TKDMRecordImpl() override;
 };

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Blank keys hash to 0; every other key has the top bit set, so the two never meet while
+// the low bits, which pick the slot, stay as the hash made them.
+constexpr std::uint64_t Taken = 1ULL << 63;
+
 std::uint64_t Mix(std::uint64_t x)
 {
     x ^= x >> 33;
@@ -48,17 +52,17 @@ std::uint64_t TKDMRecordIndex::Hash(const TKDMCell& key)
         case TKDMCell::ckNull:
             return 0;
         case TKDMCell::ckText:
-            return key.GetText().empty() ? 0 : std::hash<std::string_view>{}(key.GetText()) | 1;
+            return key.GetText().empty() ? 0 : std::hash<std::string_view>{}(key.GetText()) | Taken;
         case TKDMCell::ckFloat: {
             double v = key.GetFloat();
             if (v == 0)
                 v = 0;  // -0 and 0 are one key
             std::uint64_t bits;
             std::memcpy(&bits, &v, sizeof bits);
-            return Mix(bits) | 1;
+            return Mix(bits) | Taken;
         }
         case TKDMCell::ckInteger:
-            return Mix(static_cast<std::uint64_t>(key.GetInteger())) | 1;
+            return Mix(static_cast<std::uint64_t>(key.GetInteger())) | Taken;
         case TKDMCell::ckBoolean:
             return key.GetBoolean() ? 3 : 5;
     }

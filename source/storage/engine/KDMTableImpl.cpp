@@ -1,6 +1,7 @@
 #include "KDMTableImpl.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "KDMConvert.h"
 #include "KDMDatabaseImpl.h"
@@ -57,7 +58,7 @@ TKDMPtr<IKDMRecord> TKDMTableImpl::NewRecord()
     CheckAlive();
     if (Owner->Owner)
         Owner->Owner->EnsurePrepared();
-    auto* record = new TKDMRecordImpl(this, Schema);
+    auto* record = TKDMRecordImpl::Make(this, Schema);
     record->PendingOwner = TKDMPtr<IKDMTable>(this);
     return TKDMPtr<IKDMRecord>(record);
 }
@@ -96,6 +97,15 @@ void TKDMTableImpl::AddRecord(IKDMRecord* record)
     }
     if (Owner->Owner)
         Owner->Owner->EnsurePrepared();
+    if (Schema->AutoIdField >= 0) {
+        // Numbers are never handed out twice, so the last one cannot be used at all.
+        const TKDMCell& id = r->Cells[Schema->CellOf[Schema->AutoIdField]];
+        constexpr auto last = std::numeric_limits<std::int64_t>::max();
+        if ((id.IsNull() && NextId == last) ||
+            (id.Kind() == TKDMCell::ckInteger && id.GetInteger() == last)) {
+            throw EKDMException("表 " + Name() + " 的记录编号超出范围", kdmeRecordState);
+        }
+    }
     TKDMPtr<IKDMTable> keep = std::move(r->PendingOwner);
     Link(r);
     Owner->Aggregates.Added(this, r);

@@ -72,6 +72,10 @@ std::shared_ptr<TKDMTableSchema> TKDMTableSchema::Make(const TKDMTableInfo& info
             throw EKDMException("表 " + info.Name + " 的字段名 \"" + field.Name + "\" 不合法",
                                 kdmeSchema);
         }
+        // Files keep the order of records in a column of this name.
+        if (KDMSameName(field.Name, "_seq")) {
+            throw EKDMException("表 " + info.Name + " 的字段名 _seq 是保留的名称", kdmeSchema);
+        }
         if (schema->FieldIndex(field.Name) >= 0) {
             throw EKDMException("表 " + info.Name + " 的字段 " + field.Name + " 重复", kdmeSchema);
         }
