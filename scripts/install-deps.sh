@@ -17,7 +17,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # windows without a display, Chinese texts, screenshots, report pages, workbook checks
-  xvfb xauth fonts-wqy-microhei imagemagick poppler-utils python3-xlrd
+  xvfb xauth fonts-wqy-microhei imagemagick poppler-utils python3-xlrd locales
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
@@ -505,8 +506,27 @@ TEST(DecimalTextTest, RandomTextsAreConsistent) {
     }
 }
 
+// Compiles a German locale into a folder of its own when the locale sources are there,
+// so that the test below does not depend on the locales a machine happens to have.
+const char* BuildCommaLocale()
+{
+    char name[] = "/tmp/terrava-locale-XXXXXX";
+    if (mkdtemp(name) == nullptr) return nullptr;
+    const std::string folder = name;
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' > /dev/null 2>&1";
+    [[maybe_unused]] int status = std::system(command.c_str());  // warnings give non-zero
+    setenv("LOCPATH", folder.c_str(), 1);
+    const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    unsetenv("LOCPATH");
+    // The locale stays loaded once set; its files are no longer needed.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return set;
+}
+
 // A Qt program may switch the C locale to one with a decimal comma; nothing here may
-// notice. Skipped where no such locale is installed.
+// notice. Skipped only where no such locale is installed or can be made.
 TEST(DecimalTextTest, IndependentOfTheCLocale) {
     const char* used = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"}) {
@@ -515,6 +535,7 @@ TEST(DecimalTextTest, IndependentOfTheCLocale) {
             break;
         }
     }
+    if (used == nullptr && BuildCommaLocale() != nullptr) used = "de_DE.UTF-8 (built)";
     if (used == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
