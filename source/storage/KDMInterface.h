@@ -151,9 +151,10 @@ struct TKDMTableInfo {
 // ---------------------------------------------------------------------------
 // Notifications
 
+// Valid for the length of the call that delivers it.
 struct TKDMFieldChange {
     IKDMRecord* Record;
-    std::string FieldName;  // as the schema spells it
+    const std::string& FieldName;  // as the schema spells it
 };
 
 class IKDMFieldChangedHandler {

@@ -42,7 +42,7 @@ void TKDMAggregates::ExpandLocal(int table, int field, TResolved& r, int depth) 
     if (depth > MaxDepth)
         TooDeep();
     auto& t = *Database.Tables[table];
-    if (t.Schema->Stored[field]) {
+    if (t.Schema->IsStored(field)) {
         r.Local.insert(field);
         return;
     }
@@ -62,7 +62,7 @@ void TKDMAggregates::ExpandGlobal(int table, int field, TResolved& r, int depth)
     if (depth > MaxDepth)
         TooDeep();
     auto& t = *Database.Tables[table];
-    if (t.Schema->Stored[field]) {
+    if (t.Schema->IsStored(field)) {
         r.Global.insert({table, field});
         return;
     }
@@ -88,11 +88,11 @@ void TKDMAggregates::ExpandVia(int table, int target, int keyField, int localFie
     auto& t = *Database.Tables[table];
     auto& other = *Database.Tables[target];
     // Keys that are computed cannot be followed back; any change there sums anew.
-    if (!t.Schema->Stored[localField] || !other.Schema->Stored[keyField]) {
+    if (!t.Schema->IsStored(localField) || !other.Schema->IsStored(keyField)) {
         r.Global.insert({target, -1});
         return;
     }
-    if (other.Schema->Stored[field]) {
+    if (other.Schema->IsStored(field)) {
         r.Via.insert({target, keyField, localField, field});
         return;
     }
@@ -334,14 +334,8 @@ void TKDMAggregates::Added(TKDMTableImpl* table, TKDMRecordImpl* record)
 {
     if (FieldTriggers.empty())
         return;
-    int t = table->Index;
-    for (int sum : SumsOver[t]) UpdateShare(sum, record, true);
-    for (const TTrigger& trigger : AddRemoveTriggers[t]) Fire(trigger, table, record);
-    for (const TTrigger& trigger : AnyTriggers[t]) Fire(trigger, table, record);
-    for (int f : FieldsOf[t]) {
-        Fields[f].Dirty = true;
-        AnyDirty = true;
-    }
+    for (int sum : SumsOver[table->Index]) UpdateShare(sum, record, true);
+    RecordsChanged(table, record);
 }
 
 void TKDMAggregates::Removing(TKDMTableImpl* table, TKDMRecordImpl* record)
@@ -355,15 +349,16 @@ void TKDMAggregates::Removed(TKDMTableImpl* table, TKDMRecordImpl* record)
 {
     if (FieldTriggers.empty())
         return;
+    RecordsChanged(table, record);
+}
+
+// A record came or went: what reads the table's first record or follows a key into it
+// may read something else now, and the table's own totals need the record's value.
+void TKDMAggregates::RecordsChanged(TKDMTableImpl* table, TKDMRecordImpl* record)
+{
     int t = table->Index;
-    for (const TTrigger& trigger : AddRemoveTriggers[t]) {
-        if (trigger.Kind != tkShare)
-            Fire(trigger, table, record);
-    }
-    for (const TTrigger& trigger : AnyTriggers[t]) {
-        if (trigger.Kind != tkShare)
-            Fire(trigger, table, record);
-    }
+    for (const TTrigger& trigger : AddRemoveTriggers[t]) Fire(trigger, table, record);
+    for (const TTrigger& trigger : AnyTriggers[t]) Fire(trigger, table, record);
     for (int f : FieldsOf[t]) {
         Fields[f].Dirty = true;
         AnyDirty = true;

@@ -75,6 +75,7 @@ private:
     void LinkedRecords(const TTrigger& trigger, TKDMTableImpl* table, TKDMRecordImpl* record,
                        std::vector<TKDMRecordImpl*>& out);
     void MarkSum(int sum);
+    void RecordsChanged(TKDMTableImpl* table, TKDMRecordImpl* record);
     TKDMCell Fresh(TKDMTableImpl* table, TKDMRecordImpl* record, int field);
 
     TKDMDatabaseImpl& Database;

@@ -162,12 +162,10 @@ void TKDMDatabaseImpl::CheckCycles() const
 {
     // A per-record formula may read other computed fields of its record or, by a lookup
     // or a first-record name, of other tables; none of those chains may come back.
-    struct TNodeState {
-        std::vector<std::vector<int>> Mark;  // 0 new, 1 on the path, 2 done
-    } state;
-    for (auto& t : Tables) state.Mark.emplace_back(t->Schema->Info.Fields.size(), 0);
+    std::vector<std::vector<int>> marks;  // 0 new, 1 on the path, 2 done
+    for (auto& t : Tables) marks.emplace_back(t->Schema->Info.Fields.size(), 0);
     std::function<void(int, int)> visit = [&](int table, int field) {
-        int& mark = state.Mark[table][field];
+        int& mark = marks[table][field];
         if (mark == 2)
             return;
         const auto& formula = Tables[table]->Formulas[field];
@@ -197,7 +195,7 @@ void TKDMDatabaseImpl::CheckCycles() const
         mark = 2;
     };
     for (std::size_t t = 0; t < Tables.size(); ++t)
-        for (std::size_t f = 0; f < state.Mark[t].size(); ++f)
+        for (std::size_t f = 0; f < marks[t].size(); ++f)
             visit(static_cast<int>(t), static_cast<int>(f));
 }
 

@@ -63,8 +63,6 @@ public:
     double Real(int i) const { return sqlite3_column_double(Handle, i); }
     // The value as it is, its type already checked by the caller.
     std::int64_t RawInt(int i) const { return sqlite3_column_int64(Handle, i); }
-    void Bind(int i, std::int64_t v) { sqlite3_bind_int64(Handle, i, v); }
-    void Reset() { sqlite3_reset(Handle); }
 
 private:
     sqlite3* Db;

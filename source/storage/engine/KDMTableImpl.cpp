@@ -278,10 +278,21 @@ void TKDMTableImpl::Notify(TKDMRecordImpl* record, int field)
         return;
     TKDMFieldChange change{record, Schema->Info.Fields[field].Name};
     // A handler may add or remove handlers; call those present now and still present.
-    std::vector<IKDMFieldChangedHandler*> handlers = Handlers;
-    for (IKDMFieldChangedHandler* h : handlers) {
-        if (std::find(Handlers.begin(), Handlers.end(), h) != Handlers.end())
-            h->FieldChanged(change);
+    // Tables have a handful of handlers, so the copy usually stays off the heap.
+    constexpr std::size_t Few = 8;
+    IKDMFieldChangedHandler* few[Few];
+    std::vector<IKDMFieldChangedHandler*> many;
+    IKDMFieldChangedHandler** handlers = few;
+    std::size_t count = Handlers.size();
+    if (count <= Few) {
+        std::copy(Handlers.begin(), Handlers.end(), few);
+    } else {
+        many = Handlers;
+        handlers = many.data();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::find(Handlers.begin(), Handlers.end(), handlers[i]) != Handlers.end())
+            handlers[i]->FieldChanged(change);
     }
 }
 

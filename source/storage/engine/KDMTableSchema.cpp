@@ -85,7 +85,6 @@ std::shared_ptr<TKDMTableSchema> TKDMTableSchema::Make(const TKDMTableInfo& info
                                 kdmeSchema);
         }
         bool stored = field.Kind == fkData || field.Kind == fkEnum;
-        schema->Stored.push_back(stored);
         schema->CellOf.push_back(stored ? schema->CellCount++ : -1);
         schema->NameHashes.push_back(KDMNameHash(field.Name));
         if (stored) {

@@ -12,9 +12,9 @@
 
 struct TKDMTableSchema {
     TKDMTableInfo Info;
-    std::vector<int> CellOf;   // field -> cell of the record, -1 when computed on read
-    std::vector<bool> Stored;  // the field holds a value the program writes
+    std::vector<int> CellOf;  // field -> cell of the record, -1 when computed on read
     int CellCount = 0;
+    bool IsStored(int field) const { return CellOf[field] >= 0; }
     std::vector<TKDMCell> Defaults;  // by cell
     int AutoIdField = -1;            // filled with the next number when a record is added
 
