@@ -15,17 +15,10 @@ namespace {
         kdmeConvert);
 }
 
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // "True"/"False" in any case, or a number (non-zero is true); none otherwise.
 int FlagOf(std::string_view text)
 {
-    text = Trimmed(text);
+    text = KDMTrim(text);
     if (KDMSameName(text, "true"))
         return 1;
     if (KDMSameName(text, "false"))
@@ -53,7 +46,7 @@ TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
         case dtString:
             return TKDMCell::Text(text);
         case dtFloat: {
-            if (Trimmed(text).empty())
+            if (KDMTrim(text).empty())
                 return {};
             auto v = ParseFloatText(text);
             if (!v)
@@ -61,7 +54,7 @@ TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
             return TKDMCell::Float(*v);
         }
         case dtInteger: {
-            if (Trimmed(text).empty())
+            if (KDMTrim(text).empty())
                 return {};
             if (auto v = ParseIntegerText(text))
                 return TKDMCell::Integer(*v);
@@ -72,7 +65,7 @@ TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
             return TKDMCell::Integer(whole);
         }
         case dtBoolean: {
-            if (Trimmed(text).empty())
+            if (KDMTrim(text).empty())
                 return {};
             int flag = FlagOf(text);
             if (flag < 0)
@@ -179,7 +172,7 @@ double KDMCellToFloat(const TKDMFieldInfo& field, const TKDMCell& cell)
             return cell.GetBoolean() ? 1 : 0;
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (Trimmed(text).empty())
+            if (KDMTrim(text).empty())
                 return 0;
             auto v = ParseFloatText(text);
             if (!v)
@@ -208,7 +201,7 @@ std::int64_t KDMCellToInteger(const TKDMFieldInfo& field, const TKDMCell& cell)
         }
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (Trimmed(text).empty())
+            if (KDMTrim(text).empty())
                 return 0;
             if (auto v = ParseIntegerText(text))
                 return *v;
@@ -235,7 +228,7 @@ bool KDMCellToBoolean(const TKDMFieldInfo& field, const TKDMCell& cell)
             return cell.GetFloat() != 0;
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (Trimmed(text).empty())
+            if (KDMTrim(text).empty())
                 return false;
             int flag = FlagOf(text);
             if (flag < 0)
@@ -261,4 +254,11 @@ TExprValue KDMCellToValue(const TKDMCell& cell)
             return TExprValue::Str(std::string(cell.GetText()));
     }
     return TExprValue::Null();
+}
+
+std::string_view KDMTrim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
 }

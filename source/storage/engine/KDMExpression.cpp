@@ -4,34 +4,9 @@
 #include <cstring>
 
 #include "DecimalText.h"
+#include "KDMConvert.h"
 #include "KDMInterface.h"
-
-namespace {
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-std::string_view TrimSpaces(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
+#include "KDMTableSchema.h"
 
 enum TNodeKind : std::uint8_t {
     nkLiteral,
@@ -148,7 +123,7 @@ private:
     bool AcceptKeyword(std::string_view word)
     {
         auto ident = PeekIdent();
-        if (!SameName(ident, word))
+        if (!KDMSameName(ident, word))
             return false;
         Pos += ident.size();
         return true;
@@ -369,12 +344,12 @@ private:
             return n;
         }
         std::string_view name = Ident();
-        if (SameName(name, "true") || SameName(name, "false")) {
+        if (KDMSameName(name, "true") || KDMSameName(name, "false")) {
             auto n = Make(nkLiteral);
-            n->Value = TExprValue::Bool(SameName(name, "true"));
+            n->Value = TExprValue::Bool(KDMSameName(name, "true"));
             return n;
         }
-        if (SameName(name, "null"))
+        if (KDMSameName(name, "null"))
             return Make(nkLiteral);
         SkipSpaces();
         if (Pos < Text.size() && Text[Pos] == '(')
@@ -393,9 +368,9 @@ private:
 
     std::unique_ptr<TExprNode> ParseCall(std::string_view name)
     {
-        if (SameName(name, "Sum"))
+        if (KDMSameName(name, "Sum"))
             return ParseSum();
-        if (SameName(name, "Lookup"))
+        if (KDMSameName(name, "Lookup"))
             return ParseLookup();
         static const struct {
             std::string_view Name;
@@ -410,7 +385,7 @@ private:
             {"DecimalSub", nkDecimalSub, 2, 2},
         };
         for (auto& f : functions) {
-            if (SameName(name, f.Name)) {
+            if (KDMSameName(name, f.Name)) {
                 auto n = Make(f.Kind);
                 n->Args = Arguments(f.Min, f.Max);
                 return n;
@@ -429,7 +404,7 @@ public:
 bool IsBlankValue(const TExprValue& v)
 {
     return v.Kind == TExprValue::evNull ||
-           (v.Kind == TExprValue::evText && TrimSpaces(v.Text).empty());
+           (v.Kind == TExprValue::evText && KDMTrim(v.Text).empty());
 }
 
 std::string TextOf(const TExprValue& v)
@@ -477,10 +452,10 @@ bool TExpression::Truth(const TExprValue& value)
         case TExprValue::evNumber:
             return value.Number != 0;
         case TExprValue::evText: {
-            auto t = TrimSpaces(value.Text);
-            if (t.empty() || SameName(t, "false"))
+            auto t = KDMTrim(value.Text);
+            if (t.empty() || KDMSameName(t, "false"))
                 return false;
-            if (SameName(t, "true"))
+            if (KDMSameName(t, "true"))
                 return true;
             auto n = ParseFloatText(t);
             return n && *n != 0;
@@ -501,7 +476,7 @@ TExprValue TExpression::ToNumber(const TExprValue& value)
         case TExprValue::evBoolean:
             return TExprValue::Num(value.Flag ? 1 : 0);
         case TExprValue::evText: {
-            if (TrimSpaces(value.Text).empty())
+            if (KDMTrim(value.Text).empty())
                 return TExprValue::Num(0);
             if (auto n = ParseFloatText(value.Text))
                 return TExprValue::Num(*n);
@@ -602,9 +577,8 @@ TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data, TKD
             return TExprValue::Bool(IsBlankValue(arg(0)));
         case nkTrim: {
             auto a = arg(0);
-            return a.Kind == TExprValue::evError
-                       ? a
-                       : TExprValue::Str(std::string(TrimSpaces(TextOf(a))));
+            return a.Kind == TExprValue::evError ? a
+                                                 : TExprValue::Str(std::string(KDMTrim(TextOf(a))));
         }
         case nkCoalesce:
             for (std::size_t i = 0; i < node->Args.size(); ++i) {
