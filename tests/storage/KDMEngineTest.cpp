@@ -6,26 +6,9 @@
 #include <vector>
 
 #include "KDMEngineUtils.h"
+#include "SchemaSupport.h"
 
 namespace {
-
-TKDMFieldInfo Field(const char* name, TKDMDataType type, const char* defaultValue = "")
-{
-    TKDMFieldInfo f;
-    f.Name = name;
-    f.Caption = name;
-    f.DataType = type;
-    f.DefaultValue = defaultValue;
-    return f;
-}
-
-TKDMFieldInfo Formula(const char* name, TKDMDataType type, const char* formula)
-{
-    TKDMFieldInfo f = Field(name, type);
-    f.Kind = fkExpr;
-    f.Formula = formula;
-    return f;
-}
 
 // Records every notification it gets.
 struct TRecorder : IKDMFieldChangedHandler {

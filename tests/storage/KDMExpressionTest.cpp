@@ -4,26 +4,9 @@
 #include <random>
 
 #include "KDMEngineUtils.h"
+#include "SchemaSupport.h"
 
 namespace {
-
-TKDMFieldInfo Field(const char* name, TKDMDataType type)
-{
-    TKDMFieldInfo f;
-    f.Name = name;
-    f.DataType = type;
-    return f;
-}
-
-TKDMFieldInfo Formula(const std::string& name, TKDMDataType type, const std::string& formula)
-{
-    TKDMFieldInfo f;
-    f.Name = name;
-    f.DataType = type;
-    f.Kind = fkExpr;
-    f.Formula = formula;
-    return f;
-}
 
 // A table "Row" with a few data fields and one computed field "F" of the given formula,
 // and a one-record table "Head" with a value V.

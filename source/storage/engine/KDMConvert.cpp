@@ -1,6 +1,7 @@
 #include "KDMConvert.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "DecimalText.h"
@@ -38,6 +39,19 @@ bool WholeNumber(double v, std::int64_t& out)
     return true;
 }
 
+// A whole number written as text. A float text counts when it is whole, or, when
+// reading, rounded to the nearest whole number.
+std::optional<std::int64_t> IntegerOf(std::string_view text, bool round)
+{
+    if (auto v = ParseIntegerText(text))
+        return v;
+    std::int64_t whole;
+    auto v = ParseFloatText(text);
+    if (!v || !WholeNumber(round ? std::nearbyint(*v) : *v, whole))
+        return std::nullopt;
+    return whole;
+}
+
 }  // namespace
 
 TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
@@ -56,13 +70,10 @@ TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
         case dtInteger: {
             if (KDMTrim(text).empty())
                 return {};
-            if (auto v = ParseIntegerText(text))
-                return TKDMCell::Integer(*v);
-            std::int64_t whole;
-            auto v = ParseFloatText(text);
-            if (!v || !WholeNumber(*v, whole))
+            auto v = IntegerOf(text, false);
+            if (!v)
                 NotA(field, text, "整数");
-            return TKDMCell::Integer(whole);
+            return TKDMCell::Integer(*v);
         }
         case dtBoolean: {
             if (KDMTrim(text).empty())
@@ -203,13 +214,10 @@ std::int64_t KDMCellToInteger(const TKDMFieldInfo& field, const TKDMCell& cell)
             auto text = cell.GetText();
             if (KDMTrim(text).empty())
                 return 0;
-            if (auto v = ParseIntegerText(text))
-                return *v;
-            std::int64_t whole;
-            auto v = ParseFloatText(text);
-            if (!v || !WholeNumber(std::nearbyint(*v), whole))
+            auto v = IntegerOf(text, true);
+            if (!v)
                 NotA(field, text, "整数");
-            return whole;
+            return *v;
         }
     }
     return 0;

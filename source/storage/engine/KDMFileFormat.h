@@ -37,3 +37,9 @@ inline std::string KDMDataTableName(const std::string& database, const std::stri
 {
     return KDMQuoteIdentifier(database + "." + table);
 }
+
+// SQLite reads a name that starts with "file:" as an address, which may name another file.
+inline std::string KDMSqlitePath(const std::string& fileName)
+{
+    return fileName.starts_with("file:") ? "./" + fileName : fileName;
+}

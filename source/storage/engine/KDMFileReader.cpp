@@ -252,18 +252,12 @@ void ReadData(sqlite3* db, TKDMModelImpl& model, const std::vector<std::vector<T
     }
 }
 
-// SQLite reads a name that starts with "file:" as an address, which may name another file.
-std::string PlainPath(const std::string& fileName)
-{
-    return fileName.starts_with("file:") ? "./" + fileName : fileName;
-}
-
 class TConnection {
 public:
     explicit TConnection(const std::string& fileName)
     {
         // The connection lives within one call on one thread: no locking on every column.
-        int rc = sqlite3_open_v2(PlainPath(fileName).c_str(), &Db,
+        int rc = sqlite3_open_v2(KDMSqlitePath(fileName).c_str(), &Db,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
             throw TBadFile{Db ? sqlite3_errmsg(Db) : "无法打开"};

@@ -194,12 +194,6 @@ void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
     }
 }
 
-// SQLite reads a name that starts with "file:" as an address, which may name another file.
-std::string PlainPath(const std::string& fileName)
-{
-    return fileName.starts_with("file:") ? "./" + fileName : fileName;
-}
-
 // New files get the usual permissions; a file saved over keeps its own.
 mode_t ModeFor(const std::string& fileName)
 {
@@ -259,7 +253,7 @@ void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, b
     sqlite3* db = nullptr;
     try {
         // A connection of this call alone: no locking on every bind.
-        if (sqlite3_open_v2(PlainPath(temp).c_str(), &db,
+        if (sqlite3_open_v2(KDMSqlitePath(temp).c_str(), &db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             throw TSqlError{db ? sqlite3_errmsg(db) : "sqlite3_open_v2"};
         }
