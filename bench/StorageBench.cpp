@@ -19,6 +19,7 @@
 
 #include "KDMEngineUtils.h"
 #include "ProjectSchema.h"
+#include "SurveyElevation.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ namespace fs = std::filesystem;
 
 using TPlainCell = std::variant<std::monostate, std::int64_t, double, std::string>;
 
-// Elevations are typed with three decimals.
-std::string Elevation(std::uint64_t seed)
-{
-    std::uint64_t x = seed * 0x9E3779B97F4A7C15ULL;
-    x ^= x >> 29;
-    char text[16];
-    std::snprintf(text, sizeof text, "%.3f", 8.0 + static_cast<double>(x % 6000) / 1000.0);
-    return text;
-}
 
 std::string SquareName(int row, int col)
 {

@@ -288,6 +288,25 @@ bool QuickParse(std::string_view text, TQuickDecimal& q) {
     return p == end && q.IntegerDigits + q.FractionDigits > 0;
 }
 
+// Typical elevations ("10.235", "-2.5") fit one uint64 each once aligned: a - b as the
+// integer difference * 10^-fraction. False when the texts take the general path.
+bool QuickDifference(std::string_view a, std::string_view b, std::int64_t& difference,
+                     int& fraction) {
+    TQuickDecimal qa;
+    TQuickDecimal qb;
+    if (!QuickParse(a, qa) || !QuickParse(b, qb)) {
+        return false;
+    }
+    fraction = std::max(qa.FractionDigits, qb.FractionDigits);
+    if (std::max(qa.IntegerDigits, qb.IntegerDigits) + fraction > FastDigits) {
+        return false;
+    }
+    const auto va = static_cast<std::int64_t>(qa.Digits * Pow10[fraction - qa.FractionDigits]);
+    const auto vb = static_cast<std::int64_t>(qb.Digits * Pow10[fraction - qb.FractionDigits]);
+    difference = (qa.Negative ? -va : va) - (qb.Negative ? -vb : vb);
+    return true;
+}
+
 }  // namespace
 
 bool IsDecimalText(std::string_view text) {
@@ -391,25 +410,18 @@ std::string FormatGeneral(double value) {
 }
 
 std::optional<std::string> DecimalSubtract(std::string_view a, std::string_view b) {
-    // Typical elevations ("10.235", "-2.5") fit one uint64 each once aligned.
-    TQuickDecimal qa;
-    TQuickDecimal qb;
-    if (QuickParse(a, qa) && QuickParse(b, qb)) {
-        const int fraction = std::max(qa.FractionDigits, qb.FractionDigits);
-        if (std::max(qa.IntegerDigits, qb.IntegerDigits) + fraction <= FastDigits) {
-            const auto va = static_cast<std::int64_t>(qa.Digits * Pow10[fraction - qa.FractionDigits]);
-            const auto vb = static_cast<std::int64_t>(qb.Digits * Pow10[fraction - qb.FractionDigits]);
-            const std::int64_t difference = (qa.Negative ? -va : va) - (qb.Negative ? -vb : vb);
-            if (difference == 0) {
-                return std::string("0");
-            }
-            const bool negative = difference < 0;
-            const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(difference)
-                                                     : static_cast<std::uint64_t>(difference);
-            char digits[24];
-            const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-            return FormatPlain(negative, digits, end - digits, -fraction);
+    std::int64_t difference = 0;
+    int fraction = 0;
+    if (QuickDifference(a, b, difference, fraction)) {
+        if (difference == 0) {
+            return std::string("0");
         }
+        const bool negative = difference < 0;
+        const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(difference)
+                                                 : static_cast<std::uint64_t>(difference);
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+        return FormatPlain(negative, digits, end - digits, -fraction);
     }
 
     TDecimalParts partsA;
@@ -511,4 +523,24 @@ std::optional<std::string> DecimalSubtract(std::string_view a, std::string_view 
         text[count++] = static_cast<char>('0' + dr[i]);
     }
     return FormatPlain(negative, text, count, low);
+}
+
+std::optional<double> DecimalDifference(std::string_view a, std::string_view b) {
+    std::int64_t difference = 0;
+    int fraction = 0;
+    // Both the integer and the power of ten are exact doubles here, so the one division
+    // rounds the exact quotient correctly.
+    constexpr std::int64_t ExactLimit = std::int64_t{1} << 53;
+    if (QuickDifference(a, b, difference, fraction) && difference > -ExactLimit &&
+        difference < ExactLimit && fraction <= 22) {
+        if (difference == 0) {
+            return 0.0;
+        }
+        return static_cast<double>(difference) / static_cast<double>(Pow10[fraction]);
+    }
+    auto text = DecimalSubtract(a, b);
+    if (!text) {
+        return std::nullopt;
+    }
+    return ParseFloatText(*text);
 }

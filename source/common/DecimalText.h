@@ -31,3 +31,8 @@ std::string FormatGeneral(double value);
 // not a number. When an exponent would need more than 400 digits the result falls back
 // to FormatGeneral of the double difference.
 std::optional<std::string> DecimalSubtract(std::string_view a, std::string_view b);
+
+// a - b as the nearest double to the exact decimal difference: the same value as reading
+// back DecimalSubtract(a, b), without building its text. None when either text is not a
+// number or the difference lies beyond the range of a double.
+std::optional<double> DecimalDifference(std::string_view a, std::string_view b);

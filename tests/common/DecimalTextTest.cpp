@@ -468,6 +468,40 @@ TEST(DecimalTextTest, DecimalSubtractMatchesReference) {
     }
 }
 
+// The double of a difference is the one nearest the exact decimal difference, whether it
+// comes from the fast integer path or the general one (many digits, exponents, results
+// beyond 2^53 units).
+TEST(DecimalTextTest, DecimalDifferenceIsTheNearestDoubleOfTheExactDifference) {
+    std::mt19937_64 random(78);
+    for (int i = 0; i < 20000; ++i) {
+        std::int64_t limit = 10;
+        for (int digits = static_cast<int>(random() % 12); digits > 0; --digits) {
+            limit *= 10;
+        }
+        std::uniform_int_distribution<std::int64_t> mantissa(-limit + 1, limit - 1);
+        std::uniform_int_distribution<int> exponent(-12, 6);
+        const std::int64_t ma = mantissa(random);
+        const std::int64_t mb = random() % 8 == 0 ? ma : mantissa(random);
+        const int ea = exponent(random);
+        const int eb = random() % 4 == 0 ? ea : exponent(random);
+        const std::string a = WriteDecimal(ma, ea, random);
+        const std::string b = WriteDecimal(mb, eb, random);
+        const auto expected = ParseFloatText(ReferenceDifference(ma, ea, mb, eb));
+        ASSERT_TRUE(expected.has_value());
+        const auto difference = DecimalDifference(a, b);
+        ASSERT_TRUE(difference.has_value()) << '"' << a << "\" - \"" << b << '"';
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*difference),
+                  std::bit_cast<std::uint64_t>(*expected))
+            << '"' << a << "\" - \"" << b << '"';
+    }
+    EXPECT_EQ(DecimalDifference("10.5", "10.2"), 0.3);
+    EXPECT_EQ(DecimalDifference("11", "10.123"), 0.877);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*DecimalDifference("-0", "0")), 0u) << "no -0";
+    EXPECT_EQ(DecimalDifference("1e3", " 1 "), 999.0);
+    EXPECT_EQ(DecimalDifference("12,5", "1"), std::nullopt);
+    EXPECT_EQ(DecimalDifference("1", ""), std::nullopt);
+}
+
 // Random strings over the characters of numbers: the functions agree on what is a number
 // and never misbehave (run under the sanitizers).
 TEST(DecimalTextTest, RandomTextsAreConsistent) {
@@ -485,6 +519,10 @@ TEST(DecimalTextTest, RandomTextsAreConsistent) {
         const bool numbers = IsDecimalText(a) && IsDecimalText(b);
         const auto difference = DecimalSubtract(a, b);
         ASSERT_EQ(difference.has_value(), numbers) << '"' << a << "\" - \"" << b << '"';
+        // Beyond the range of a double there is no nearest one.
+        const auto value = DecimalDifference(a, b);
+        EXPECT_EQ(value, numbers ? ParseFloatText(*difference) : std::nullopt)
+            << '"' << a << "\" - \"" << b << '"';
         auto plain = [](const std::optional<std::string>& t) {
             return t && t->find_first_of("EIN") == std::string::npos;
         };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "BlankText.h"
 #include "DecimalText.h"
 #include "KDMTableSchema.h"
 
@@ -266,7 +267,5 @@ TExprValue KDMCellToValue(const TKDMCell& cell)
 
 std::string_view KDMTrim(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
+    return TrimBlanks(text);
 }

@@ -10,26 +10,23 @@
 
 namespace {
 
-// Field handles are made and dropped on every access; recycle their memory. Not in
-// sanitizer builds: reuse would hide faults there, and the leak checker cannot always
-// walk the thread-local storage of a library loaded at run time.
+// Field handles are made and dropped on every access; recycle their memory through a
+// per-thread list threaded through the free blocks themselves. The list is plain data,
+// so the initial-exec model reaches it without a call and it fits the static TLS room the
+// loader keeps for libraries opened at run time. Blocks still listed when a thread ends
+// stay allocated; the list is kept short. Not in sanitizer builds: reuse would hide
+// faults there.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool Recycle = false;
 #else
 constexpr bool Recycle = true;
-struct TFreeList {
-    std::vector<void*> Blocks;
-    bool Alive = true;
-    ~TFreeList()
-    {
-        for (void* p : Blocks) ::operator delete(p);
-        Blocks.clear();
-        Alive = false;
-    }
-};
-thread_local TFreeList FreeBlocks;
 #endif
-constexpr std::size_t KeptBlocks = 4096;
+struct TFreeBlock {
+    TFreeBlock* Next;
+};
+thread_local TFreeBlock* FreeHead __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local std::size_t FreeCount __attribute__((tls_model("initial-exec"))) = 0;
+constexpr std::size_t KeptBlocks = 1024;
 
 // A computed value, or the error that stopped its computation.
 struct TComputed {
@@ -73,28 +70,23 @@ TComputed Compute(TKDMRecordImpl* record, int index)
 
 void* TKDMFieldImpl::operator new(std::size_t size)
 {
-#if !defined(__SANITIZE_ADDRESS__)
-    if (Recycle && size == sizeof(TKDMFieldImpl) && FreeBlocks.Alive &&
-        !FreeBlocks.Blocks.empty()) {
-        void* p = FreeBlocks.Blocks.back();
-        FreeBlocks.Blocks.pop_back();
-        return p;
+    if (Recycle && size == sizeof(TKDMFieldImpl) && FreeHead) {
+        TFreeBlock* block = FreeHead;
+        FreeHead = block->Next;
+        --FreeCount;
+        return block;
     }
-#endif
     return ::operator new(size);
 }
 
-void TKDMFieldImpl::operator delete(void* p) noexcept
+void TKDMFieldImpl::operator delete(void* p, std::size_t size) noexcept
 {
-#if !defined(__SANITIZE_ADDRESS__)
-    if (Recycle && FreeBlocks.Alive && FreeBlocks.Blocks.size() < KeptBlocks) {
-        try {
-            FreeBlocks.Blocks.push_back(p);
-            return;
-        } catch (...) {
-        }
+    if (Recycle && size == sizeof(TKDMFieldImpl) && FreeCount < KeptBlocks) {
+        static_assert(sizeof(TKDMFieldImpl) >= sizeof(TFreeBlock));
+        FreeHead = new (p) TFreeBlock{FreeHead};
+        ++FreeCount;
+        return;
     }
-#endif
     ::operator delete(p);
 }
 

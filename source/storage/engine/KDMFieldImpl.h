@@ -24,7 +24,7 @@ public:
     void SetNull(bool empty) override;
 
     static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 private:
     ~TKDMFieldImpl() override = default;

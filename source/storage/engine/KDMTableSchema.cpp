@@ -1,5 +1,7 @@
 #include "KDMTableSchema.h"
 
+#include <cstring>
+
 #include "KDMConvert.h"
 
 bool KDMSameName(std::string_view a, std::string_view b)
@@ -98,11 +100,82 @@ std::shared_ptr<TKDMTableSchema> TKDMTableSchema::Make(const TKDMTableInfo& info
             }
         }
     }
+    schema->IndexExactNames();
     return schema;
+}
+
+namespace {
+
+// Field names are short: the length and the first and last eight bytes tell them apart,
+// and for names of up to 16 bytes they are the whole name. Hashing and comparing those
+// words takes a few instructions instead of work per byte.
+struct TNameWords {
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
+};
+
+TNameWords WordsOf(std::string_view name)
+{
+    TNameWords w;
+    if (name.size() >= 8) {
+        std::memcpy(&w.Head, name.data(), 8);
+        std::memcpy(&w.Tail, name.data() + name.size() - 8, 8);
+    } else {
+        std::memcpy(&w.Head, name.data(), name.size());
+    }
+    return w;
+}
+
+// The slot comes from the top bits, where every input bit has had its say.
+std::size_t SlotOf(const TNameWords& w, std::size_t size, int shift)
+{
+    std::uint64_t h = w.Head * 0x9E3779B97F4A7C15ULL ^ (w.Tail + size);
+    h ^= h >> 32;
+    h *= 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<std::size_t>(h >> shift);
+}
+
+}  // namespace
+
+void TKDMTableSchema::IndexExactNames()
+{
+    std::size_t size = 16;
+    ExactShift = 60;
+    while (size < 2 * Info.Fields.size()) {
+        size *= 2;
+        --ExactShift;
+    }
+    ExactSlots.assign(size, TExactSlot{});
+    for (std::size_t i = 0; i < Info.Fields.size(); ++i) {
+        const std::string& name = Info.Fields[i].Name;
+        TNameWords words = WordsOf(name);
+        std::size_t slot = SlotOf(words, name.size(), ExactShift);
+        while (ExactSlots[slot].Index >= 0) slot = (slot + 1) & (size - 1);
+        ExactSlots[slot] = {words.Head, words.Tail, name.size(), static_cast<int>(i)};
+    }
+}
+
+int TKDMTableSchema::ExactFieldIndex(std::string_view name) const
+{
+    if (ExactSlots.empty())
+        return -1;
+    TNameWords words = WordsOf(name);
+    std::size_t mask = ExactSlots.size() - 1;
+    for (std::size_t slot = SlotOf(words, name.size(), ExactShift); ExactSlots[slot].Index >= 0;
+         slot = (slot + 1) & mask) {
+        const TExactSlot& s = ExactSlots[slot];
+        if (s.Head == words.Head && s.Tail == words.Tail && s.Size == name.size() &&
+            (name.size() <= 16 || Info.Fields[s.Index].Name == name)) {
+            return s.Index;
+        }
+    }
+    return -1;
 }
 
 int TKDMTableSchema::FieldIndex(std::string_view name) const
 {
+    if (int index = ExactFieldIndex(name); index >= 0)
+        return index;
     std::uint32_t h = KDMNameHash(name);
     for (std::size_t i = 0; i < NameHashes.size(); ++i) {
         if (NameHashes[i] == h && KDMSameName(Info.Fields[i].Name, name))

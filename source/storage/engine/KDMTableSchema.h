@@ -25,7 +25,20 @@ struct TKDMTableSchema {
     int FieldIndex(std::string_view name) const;
 
 private:
+    // Names are nearly always asked for as the schema spells them: an open-addressing
+    // table of the exact spellings answers those without folding case.
+    void IndexExactNames();
+    int ExactFieldIndex(std::string_view name) const;
+
     std::vector<std::uint32_t> NameHashes;
+    struct TExactSlot {
+        std::uint64_t Head = 0;  // the name's first and last eight bytes
+        std::uint64_t Tail = 0;
+        std::size_t Size = 0;
+        int Index = -1;  // the field, or -1 for a free slot
+    };
+    std::vector<TExactSlot> ExactSlots;  // a power of two long
+    int ExactShift = 60;                 // 64 - log2 of the slot count
 };
 
 // Case-insensitive comparison of ASCII names.

@@ -1,0 +1,173 @@
+// The grid model on the real engine: recomputing a site of a million squares next to the
+// bare volume formulas over the same heights, writing one node on a small and a large
+// grid, and one natural elevation typed with the automatic design elevation on.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DecimalText.h"
+#include "GridChangeDispatcher.h"
+#include "KDMEngineUtils.h"
+#include "ProjectSchema.h"
+#include "SingleSquare.h"
+#include "SquareGrid.h"
+#include "SurveyElevation.h"
+#include "VolumeCalculator.h"
+
+namespace {
+
+struct TSite {
+    TKDMPtr<IKDMModel> Model;
+    std::unique_ptr<TSquareGrid> Grid;
+};
+
+// Every node surveyed, the site's H0 set at 11 m, so that most squares are all cut or
+// all fill and a good share are crossed by a zero line; the node copies written straight into the
+// records, which is what the node setters end with.
+TSite MakeSite(int rows, int cols)
+{
+    TSite site;
+    site.Model = KDMEngine()->CreateModel(true, 0);
+    DefineProjectSchema(site.Model.Get());
+    site.Grid = TSquareGrid::CreateNew(site.Model, "bench", rows, cols, 20);
+    site.Grid->SetH0("11");
+    site.Model->BeginUpdate();
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            IKDMRecord* record = site.Grid->SquareAt(r, c)->DataRecord();
+            const int nodes[4][2] = {{r, c}, {r, c + 1}, {r + 1, c + 1}, {r + 1, c}};
+            for (int k = 0; k < 4; ++k) {
+                auto seed = static_cast<std::uint64_t>(nodes[k][0]) * 100003 + nodes[k][1];
+                record->FieldByName(NaturalFieldName(static_cast<TCorner>(k)))
+                    ->SetAsString(Elevation(seed));
+            }
+        }
+    }
+    site.Model->EndUpdate();
+    return site;
+}
+
+constexpr int LargeSide = 1000;
+
+TSite& LargeSite()
+{
+    static TSite site = MakeSite(LargeSide, LargeSide);
+    return site;
+}
+
+void PerSquare(benchmark::State& state, std::int64_t squares)
+{
+    state.SetItemsProcessed(state.iterations() * squares);
+    state.counters["per_square"] = benchmark::Counter(
+        static_cast<double>(squares),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_CalculateAll(benchmark::State& state)
+{
+    TSite& site = LargeSite();
+    for (auto _ : state) site.Grid->CalculateAll();
+    PerSquare(state, std::int64_t{LargeSide} * LargeSide);
+    state.counters["cut"] = site.Grid->ExcavationVolume();
+}
+
+// The formulas alone over the construction heights the engine derives for the same site.
+void BM_BareKernel(benchmark::State& state)
+{
+    TSite& site = LargeSite();
+    std::vector<TSquareCalcRec> heights;
+    heights.reserve(std::size_t{LargeSide} * LargeSide);
+    for (int r = 1; r <= LargeSide; ++r) {
+        for (int c = 1; c <= LargeSide; ++c) {
+            TSingleSquare* square = site.Grid->SquareAt(r, c);
+            TSquareCalcRec rec;
+            rec.HA = *ParseFloatText(square->ConstructHA());
+            rec.HB = *ParseFloatText(square->ConstructHB());
+            rec.HC = *ParseFloatText(square->ConstructHC());
+            rec.HD = *ParseFloatText(square->ConstructHD());
+            rec.SideLength = square->SideLength();
+            heights.push_back(rec);
+        }
+    }
+    for (auto _ : state) {
+        double total = 0;
+        for (TSquareCalcRec& rec : heights) {
+            rec.NoSolution = false;
+            rec.ExcavationPart = 0;
+            rec.FillingPart = 0;
+            ComputeSquareVolumes(rec);
+            total += rec.ExcavationPart;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    PerSquare(state, std::int64_t{LargeSide} * LargeSide);
+}
+
+// One node in the middle of the grid, alternating between two texts so that every call
+// changes the four copies.
+void BM_SetNodeNatural(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    static std::unique_ptr<TSite> small;
+    TSite* site = &LargeSite();
+    if (side != LargeSide) {
+        small = std::make_unique<TSite>(MakeSite(side, side));
+        site = small.get();
+    }
+    const int node = side / 2 + 1;
+    const std::string texts[2] = {"10.125", "10.25"};
+    int k = 0;
+    for (auto _ : state) site->Grid->SetNodeNatural(node, node, texts[k ^= 1]);
+    small.reset();
+}
+
+struct TCountingListener : IGridChangeListener {
+    std::int64_t Modified = 0;
+    std::int64_t Results = 0;
+    void ProjectModified() override { ++Modified; }
+    void ResultLabelsChanged() override { ++Results; }
+};
+
+// One natural elevation typed into the matrix with AutoH0 on: the edited squares, the
+// new average, and the whole grid again because H0 moved. With a batch, as the matrix
+// brackets a node edit, and without.
+void BM_NaturalEditWithAutoH0(benchmark::State& state)
+{
+    const bool batched = state.range(0) != 0;
+    TSite site = MakeSite(100, 100);
+    site.Grid->SetAutoH0(true);
+    site.Grid->CalculateAll();
+    TCountingListener listener;
+    TGridChangeDispatcher dispatcher(*site.Grid, listener);
+    const std::string texts[2] = {"10.125", "10.25"};
+    int k = 0;
+    for (auto _ : state) {
+        if (batched) {
+            TGridChangeDispatcher::TBatch batch(dispatcher);
+            site.Grid->SetNodeNatural(51, 51, texts[k ^= 1]);
+        } else {
+            site.Grid->SetNodeNatural(51, 51, texts[k ^= 1]);
+        }
+    }
+    state.counters["results_per_edit"] =
+        static_cast<double>(listener.Results) / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareKernel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SetNodeNatural)
+    ->ArgName("side")
+    ->Arg(10)
+    ->Arg(LargeSide)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NaturalEditWithAutoH0)
+    ->ArgName("batch")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,241 @@
+#include "SingleSquare.h"
+
+#include <stdexcept>
+
+#include "ChildSquare.h"
+#include "ExactSum.h"
+#include "KDMUpdateScope.h"
+#include "SquareNames.h"
+
+namespace {
+
+const std::string ChildRowField = "ChildRow";
+const std::string NameField = "Name";
+
+// Subdivisions the program offers; anything else in a file is not ours.
+constexpr int MinChildCount = 2;
+constexpr int MaxChildCount = 10;
+
+}  // namespace
+
+TSingleSquare::TSingleSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent)
+    : TSquareBase(std::move(record), parent)
+{
+    auto project = ProjectRecord();
+    RowCount = static_cast<std::int32_t>(project->FieldByName("RowCount")->AsInteger());
+    ColCount = static_cast<std::int32_t>(project->FieldByName("ColCount")->AsInteger());
+    int n = GetChildRow();
+    if (n == 0 || n == 1)
+        return;
+    if (n < MinChildCount || n > MaxChildCount) {
+        throw EKDMEngine("方格 " + Name() + " 的二次划分数 " + std::to_string(n) + " 无效",
+                         kdmeFile);
+    }
+    TKDMUpdateScope update(DataRecord()->Table()->Model().Get());
+    BuildChildren(n);
+}
+
+TSingleSquare::~TSingleSquare() = default;
+
+void TSingleSquare::BuildChildren(int n)
+{
+    auto table = ChildTable();
+    std::vector<std::unique_ptr<TChildSquare>> children;
+    children.reserve(static_cast<std::size_t>(n) * n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            std::string name = ChildSquareName(Name(), i, j);
+            auto record = table->FindRecord(NameField, name);
+            if (!record)
+                throw EKDMEngine("方格 " + Name() + " 的子方格 " + name + " 不存在", kdmeFile);
+            children.push_back(std::make_unique<TChildSquare>(record, this));
+        }
+    }
+    Children = std::move(children);
+    ChildCount = n;
+}
+
+TKDMPtr<IKDMTable> TSingleSquare::ChildTable() const
+{
+    return DataRecord()->Table()->Database()->TableByName("ChildSquare");
+}
+
+int TSingleSquare::NodeIndexA() const
+{
+    return (Row() - 1) * (ColCount + 1) + Col();
+}
+
+int TSingleSquare::NodeIndexB() const
+{
+    return (Row() - 1) * (ColCount + 1) + Col() + 1;
+}
+
+int TSingleSquare::NodeIndexC() const
+{
+    return Row() * (ColCount + 1) + Col() + 1;
+}
+
+int TSingleSquare::NodeIndexD() const
+{
+    return Row() * (ColCount + 1) + Col();
+}
+
+void TSingleSquare::SetNaturalH(TCorner corner, const std::string& text)
+{
+    StoreCorner(corner, true, text);
+    SetCorner(CornerLetter(corner), text, true);
+}
+
+void TSingleSquare::SetDesignH(TCorner corner, const std::string& text)
+{
+    StoreCorner(corner, false, text);
+    SetCorner(CornerLetter(corner), text, false);
+}
+
+std::int32_t TSingleSquare::GetChildRow() const
+{
+    return static_cast<std::int32_t>(Field(ChildRowField)->AsInteger());
+}
+
+void TSingleSquare::SetChildRow(std::int32_t n)
+{
+    Field(ChildRowField)->SetAsInteger(n);
+}
+
+TChildSquare* TSingleSquare::ChildAt(int row, int col) const
+{
+    if (row < 1 || row > ChildCount || col < 1 || col > ChildCount)
+        return nullptr;
+    return Children[static_cast<std::size_t>(row - 1) * ChildCount + (col - 1)].get();
+}
+
+void TSingleSquare::SetNodeValue(int i, int j, bool isNatural, const std::string& text)
+{
+    auto squares = DataRecord()->Table();
+    TKDMPtr<IKDMTable> children;
+    // The neighbour's copy, and the copy in its child at the same corner.
+    auto write = [&](int row, int col, TCorner corner) {
+        std::string name = SquareName(row, col);
+        auto record = squares->FindRecord(NameField, name);
+        if (!record)
+            return;
+        const std::string& field = CornerFieldName(corner, isNatural);
+        record->FieldByName(field)->SetAsString(text);
+        auto n = static_cast<int>(record->FieldByName(ChildRowField)->AsInteger());
+        if (n <= 1)
+            return;
+        if (!children)
+            children = ChildTable();
+        int childRow = corner == cnA || corner == cnB ? 1 : n;
+        int childCol = corner == cnA || corner == cnD ? 1 : n;
+        if (auto child = children->FindRecord(NameField, ChildSquareName(name, childRow, childCol)))
+            child->FieldByName(field)->SetAsString(text);
+    };
+    if (i <= RowCount && j <= ColCount)
+        write(i, j, cnA);
+    if (i <= RowCount && j > 1)
+        write(i, j - 1, cnB);
+    if (i > 1 && j > 1)
+        write(i - 1, j - 1, cnC);
+    if (i > 1 && j <= ColCount)
+        write(i - 1, j, cnD);
+}
+
+void TSingleSquare::Subdivide(int n)
+{
+    if (n < MinChildCount || n > MaxChildCount)
+        throw std::invalid_argument("二次方格化的划分数应在 2 到 10 之间");
+    if (GetChildRow() != 0 || !Children.empty())
+        throw std::logic_error("方格 " + Name() + " 已经二次方格化");
+    SetChildRow(n);
+    {
+        TKDMUpdateScope update(DataRecord()->Table()->Model().Get());
+        auto table = ChildTable();
+        std::string parentId = Field("ID")->AsString();
+        Children.reserve(static_cast<std::size_t>(n) * n);
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                auto record = table->NewRecord();
+                record->FieldByName(NameField)->SetAsString(ChildSquareName(Name(), i, j));
+                record->FieldByName("Row")->SetAsInteger(i);
+                record->FieldByName("Col")->SetAsInteger(j);
+                record->FieldByName("PID")->SetAsString(parentId);
+                // The parent's corners are the outer corners of the subdivision.
+                auto inherit = [&](TCorner corner) {
+                    record->FieldByName(NaturalFieldName(corner))->SetAsString(NaturalH(corner));
+                    record->FieldByName(DesignFieldName(corner))
+                        ->SetAsString(StoredDesignH(corner));
+                };
+                if (i == 1 && j == 1)
+                    inherit(cnA);
+                if (i == 1 && j == n)
+                    inherit(cnB);
+                if (i == n && j == n)
+                    inherit(cnC);
+                if (i == n && j == 1)
+                    inherit(cnD);
+                table->AddRecord(record.Get());
+                Children.push_back(std::make_unique<TChildSquare>(record, this));
+            }
+        }
+        ChildCount = n;
+    }
+    SetNeedCalc(true);
+    SetExtraExcavationVolume(0);
+    SetExtraFillingVolume(0);
+    SetOnlyCalcByUser(false);
+    // The square now reports its children's sums; none of the writes above may change a
+    // field that triggers a recomputation, so do it here.
+    Calculate();
+}
+
+void TSingleSquare::RemoveChildren()
+{
+    TKDMUpdateScope update(DataRecord()->Table()->Model().Get());
+    auto table = ChildTable();
+    for (int i = 1; i <= ChildCount; ++i) {
+        for (int j = 1; j <= ChildCount; ++j) {
+            if (auto record = table->FindRecord(NameField, ChildSquareName(Name(), i, j)))
+                record->Delete();
+        }
+    }
+    Children.clear();
+    ChildCount = 0;
+    SetChildRow(0);
+}
+
+void TSingleSquare::Calculate()
+{
+    int n = GetChildRow();
+    TSquareCalcRec rec;
+    bool canCalc = ComputeOwn(rec) && !rec.NoSolution;
+    double excavation = 0, filling = 0;
+    if (n > 1) {
+        canCalc = true;
+        TExactSum cut, fill;
+        for (const auto& child : Children) {
+            cut.Add(child->ExcavationVolume());
+            fill.Add(child->FillingVolume());
+        }
+        excavation = cut.Value();
+        filling = fill.Value();
+    } else if (canCalc) {
+        excavation = rec.ExcavationPart;
+        filling = rec.FillingPart;
+    }
+    if (!canCalc || OnlyCalcByUser())
+        excavation = filling = 0;
+    WriteResults(canCalc, excavation, filling);
+}
+
+double TSingleSquare::AverageNatural() const
+{
+    if (GetChildRow() == 0 || Children.empty())
+        return TSquareBase::AverageNatural();
+    double sum = 0;
+    for (const auto& child : Children) {
+        if (child->NeedCalc())
+            sum += child->AverageNatural();
+    }
+    return sum / static_cast<double>(ChildCount * ChildCount);
+}

@@ -1,0 +1,56 @@
+// A square of the grid, and the owner of its child squares when it is subdivided.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "SquareBase.h"
+
+class TSingleSquare : public TSquareBase {
+public:
+    // Reads the grid size from the project record and builds the child objects of a
+    // subdivided square from their records.
+    TSingleSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent = nullptr);
+    ~TSingleSquare() override;
+
+    std::int32_t GridRowCount() const { return RowCount; }
+    std::int32_t GridColCount() const { return ColCount; }
+
+    int NodeIndexA() const override;
+    int NodeIndexB() const override;
+    int NodeIndexC() const override;
+    int NodeIndexD() const override;
+
+    void SetNaturalH(TCorner corner, const std::string& text) override;
+    void SetDesignH(TCorner corner, const std::string& text) override;
+
+    std::int32_t GetChildRow() const override;
+    void SetChildRow(std::int32_t n) override;
+    // The child at (row, col), 1-based; none outside the subdivision.
+    TChildSquare* ChildAt(int row, int col) const override;
+
+    // Writes the node value straight into the records of the up to four squares around
+    // node (i, j), and into the corner child of each of them that is subdivided.
+    void SetNodeValue(int i, int j, bool isNatural, const std::string& text) override;
+
+    // Divides the square into n x n child squares (n from 2 to 10); the children at the
+    // four corners take the square's corner values.
+    void Subdivide(int n) override;
+    // Deletes the child squares and their records.
+    void RemoveChildren() override;
+
+    // A subdivided square reports the sums of its children's volumes.
+    void Calculate() override;
+    // A subdivided square: the counted children's averages over n x n.
+    double AverageNatural() const override;
+
+private:
+    // The record of this square's ChildSquare table.
+    TKDMPtr<IKDMTable> ChildTable() const;
+    void BuildChildren(int n);
+
+    std::int32_t RowCount = 0;
+    std::int32_t ColCount = 0;
+    int ChildCount = 0;                                   // n of the objects in Children
+    std::vector<std::unique_ptr<TChildSquare>> Children;  // [(row - 1) * n + col - 1]
+};

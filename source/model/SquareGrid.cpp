@@ -1,0 +1,333 @@
+#include "SquareGrid.h"
+
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+#include "ChildSquare.h"
+#include "ExactSum.h"
+#include "KDMUpdateScope.h"
+#include "SingleSquare.h"
+#include "SquareNames.h"
+
+TSquareGrid::TSquareGrid(TKDMPtr<IKDMModel> model) : Model(std::move(model))
+{
+    Database = Model->DatabaseAt(0);
+    Project = Database->TableByName("Project");
+    Squares = Database->TableByName("Square");
+    Children = Database->TableByName("ChildSquare");
+}
+
+TSquareGrid::~TSquareGrid() = default;
+
+void TSquareGrid::SizeSquares(int rows, int cols)
+{
+    Rows = rows;
+    Cols = cols;
+    SquareList.clear();
+    SquareList.reserve(static_cast<std::size_t>(rows) * cols);
+}
+
+std::unique_ptr<TSquareGrid> TSquareGrid::CreateNew(TKDMPtr<IKDMModel> model,
+                                                    const std::string& name, int rowCount,
+                                                    int colCount, int sideLength)
+{
+    if (rowCount < 1 || colCount < 1 || static_cast<long long>(rowCount) * colCount > INT_MAX) {
+        throw std::invalid_argument("方格网的行数和列数应为正整数");
+    }
+    std::unique_ptr<TSquareGrid> grid(new TSquareGrid(std::move(model)));
+    grid->ProjectName = name;
+
+    auto project = grid->Project->NewRecord();
+    project->FieldByName("Name")->SetAsString(name);
+    project->FieldByName("RowCount")->SetAsInteger(rowCount);
+    project->FieldByName("ColCount")->SetAsInteger(colCount);
+    project->FieldByName("sideLength")->SetAsInteger(sideLength);
+    grid->Project->AddRecord(project.Get());
+
+    grid->SizeSquares(rowCount, colCount);
+    TKDMUpdateScope update(grid->Model.Get());
+    for (int r = 1; r <= rowCount; ++r) {
+        for (int c = 1; c <= colCount; ++c) {
+            auto record = grid->Squares->NewRecord();
+            record->FieldByName("Name")->SetAsString(SquareName(r, c));
+            record->FieldByName("Row")->SetAsInteger(r);
+            record->FieldByName("Col")->SetAsInteger(c);
+            grid->Squares->AddRecord(record.Get());
+            grid->SquareList.push_back(std::make_unique<TSingleSquare>(
+                grid->Squares->RecordAt((r - 1) * colCount + (c - 1))));
+        }
+    }
+    return grid;
+}
+
+std::unique_ptr<TSquareGrid> TSquareGrid::Create(TKDMPtr<IKDMModel> model)
+{
+    std::unique_ptr<TSquareGrid> grid(new TSquareGrid(std::move(model)));
+    if (grid->Project->RecordCount() < 1)
+        throw EKDMEngine("工程文件中没有工程记录", kdmeFile);
+    auto project = grid->Project->RecordAt(0);
+    grid->ProjectName = project->FieldByName("Name")->AsString();
+    std::int64_t rows = project->FieldByName("RowCount")->AsInteger();
+    std::int64_t cols = project->FieldByName("ColCount")->AsInteger();
+    // The file decides how many objects are made and where each record is looked for.
+    if (rows < 1 || cols < 1 || rows > INT_MAX || cols > INT_MAX ||
+        rows * cols != grid->Squares->RecordCount()) {
+        throw EKDMEngine("工程文件的方格记录数与行数 " + std::to_string(rows) + "、列数 " +
+                             std::to_string(cols) + " 不符",
+                         kdmeFile);
+    }
+    grid->SizeSquares(static_cast<int>(rows), static_cast<int>(cols));
+    TKDMUpdateScope update(grid->Model.Get());
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            auto square = std::make_unique<TSingleSquare>(
+                grid->Squares->RecordAt(static_cast<int>((r - 1) * cols + (c - 1))));
+            if (square->Row() != r || square->Col() != c || square->Name() != SquareName(r, c)) {
+                throw EKDMEngine("工程文件中第 " + std::to_string((r - 1) * cols + c) +
+                                     " 个方格记录应为 " + SquareName(r, c) + "，实为 " +
+                                     square->Name(),
+                                 kdmeFile);
+            }
+            grid->SquareList.push_back(std::move(square));
+        }
+    }
+    return grid;
+}
+
+TSingleSquare* TSquareGrid::SquareAt(int r, int c) const
+{
+    if (r < 1 || r > Rows || c < 1 || c > Cols)
+        return nullptr;
+    return SquareList[static_cast<std::size_t>(r - 1) * Cols + (c - 1)].get();
+}
+
+TSquareBase* TSquareGrid::SquareOrChild(int r, int c, int childRow, int childCol) const
+{
+    TSingleSquare* square = SquareAt(r, c);
+    if (!square)
+        return nullptr;
+    if (childRow <= 0 || childCol <= 0)
+        return square;
+    return square->ChildAt(childRow, childCol);
+}
+
+namespace {
+
+// The squares around node (i, j), each with its corner on the node, in the order of
+// the node propagation.
+template <class Visit>
+void ForSquaresAroundNode(const TSquareGrid& grid, int i, int j, Visit visit)
+{
+    int rows = grid.RowCount(), cols = grid.ColCount();
+    if (i <= rows && j <= cols)
+        visit(grid.SquareAt(i, j), cnA);
+    if (i <= rows && j > 1)
+        visit(grid.SquareAt(i, j - 1), cnB);
+    if (i > 1 && j > 1)
+        visit(grid.SquareAt(i - 1, j - 1), cnC);
+    if (i > 1 && j <= cols)
+        visit(grid.SquareAt(i - 1, j), cnD);
+}
+
+}  // namespace
+
+void TSquareGrid::SetNodeNatural(int i, int j, const std::string& text)
+{
+    ForSquaresAroundNode(*this, i, j, [&](TSingleSquare* square, TCorner corner) {
+        if (square)
+            square->SetNaturalH(corner, text);
+    });
+}
+
+void TSquareGrid::SetNodeDesign(int i, int j, const std::string& text)
+{
+    ForSquaresAroundNode(*this, i, j, [&](TSingleSquare* square, TCorner corner) {
+        if (square)
+            square->SetDesignH(corner, text);
+    });
+}
+
+TKDMPtr<IKDMField> TSquareGrid::ProjectField(const std::string& name) const
+{
+    return Project->RecordAt(0)->FieldByName(name);
+}
+
+std::string TSquareGrid::H0() const
+{
+    return ProjectField("H0")->AsString();
+}
+
+void TSquareGrid::SetH0(const std::string& text)
+{
+    if (text.empty())
+        ProjectField("H0")->SetNull(true);
+    else
+        ProjectField("H0")->SetAsString(text);
+}
+
+bool TSquareGrid::AutoH0() const
+{
+    return ProjectField("AutoH0")->AsBoolean();
+}
+
+void TSquareGrid::SetAutoH0(bool value)
+{
+    ProjectField("AutoH0")->SetAsBoolean(value);
+}
+
+std::int32_t TSquareGrid::SideLength() const
+{
+    return static_cast<std::int32_t>(ProjectField("SideLength")->AsInteger());
+}
+
+void TSquareGrid::SetSideLength(std::int32_t value)
+{
+    ProjectField("SideLength")->SetAsInteger(value);
+}
+
+double TSquareGrid::ExtraExcavationVolume() const
+{
+    return ProjectField("ExtraExcavationVolume")->AsFloat();
+}
+
+void TSquareGrid::SetExtraExcavationVolume(double value)
+{
+    ProjectField("ExtraExcavationVolume")->SetAsFloat(value);
+}
+
+double TSquareGrid::ExtraFillingVolume() const
+{
+    return ProjectField("ExtraFillingVolume")->AsFloat();
+}
+
+void TSquareGrid::SetExtraFillingVolume(double value)
+{
+    ProjectField("ExtraFillingVolume")->SetAsFloat(value);
+}
+
+bool TSquareGrid::CalcWithSoilComposition() const
+{
+    return ProjectField("CalcWithSoilComposition")->AsBoolean();
+}
+
+void TSquareGrid::SetCalcWithSoilComposition(bool value)
+{
+    ProjectField("CalcWithSoilComposition")->SetAsBoolean(value);
+}
+
+double TSquareGrid::PersentOfMud() const
+{
+    return ProjectField("PersentOfMud")->AsFloat();
+}
+
+void TSquareGrid::SetPersentOfMud(double value)
+{
+    ProjectField("PersentOfMud")->SetAsFloat(value);
+}
+
+double TSquareGrid::PersentOfEarth() const
+{
+    return ProjectField("PersentOfEarth")->AsFloat();
+}
+
+void TSquareGrid::SetPersentOfEarth(double value)
+{
+    ProjectField("PersentOfEarth")->SetAsFloat(value);
+}
+
+double TSquareGrid::PersentOfFlabbyStone() const
+{
+    return ProjectField("PersentOfFlabbyStone")->AsFloat();
+}
+
+void TSquareGrid::SetPersentOfFlabbyStone(double value)
+{
+    ProjectField("PersentOfFlabbyStone")->SetAsFloat(value);
+}
+
+double TSquareGrid::PersentOfNormalStone() const
+{
+    return ProjectField("PersentOfNormalStone")->AsFloat();
+}
+
+void TSquareGrid::SetPersentOfNormalStone(double value)
+{
+    ProjectField("PersentOfNormalStone")->SetAsFloat(value);
+}
+
+std::string TSquareGrid::SavePath() const
+{
+    return ProjectField("SavePath")->AsString();
+}
+
+void TSquareGrid::SetSavePath(const std::string& path)
+{
+    ProjectField("SavePath")->SetAsString(path);
+}
+
+double TSquareGrid::ExcavationVolume() const
+{
+    return ProjectField("ExcavationVolume")->AsFloat();
+}
+
+double TSquareGrid::FillingVolume() const
+{
+    return ProjectField("FillingVolume")->AsFloat();
+}
+
+double TSquareGrid::Area() const
+{
+    return ProjectField("Area")->AsFloat();
+}
+
+void TSquareGrid::CalculateAll()
+{
+    TKDMUpdateScope update(Model.Get());
+    for (const auto& square : SquareList) {
+        int n = square->GetChildRow();
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                if (TChildSquare* child = square->ChildAt(i, j))
+                    child->Calculate();
+            }
+        }
+        square->Calculate();
+    }
+}
+
+void TSquareGrid::ComputeAutoH0()
+{
+    TExactSum sum;
+    std::int64_t count = 0;
+    for (const auto& square : SquareList) {
+        if (square->NeedCalc()) {
+            sum.Add(square->AverageNatural());
+            ++count;
+        }
+    }
+    double average = count > 0 ? sum.Value() / static_cast<double>(count) : NAN;
+    if (std::isfinite(average))
+        ProjectField("H0")->SetAsFloat(average);
+}
+
+void TSquareGrid::ClearDesign()
+{
+    TKDMUpdateScope update(Model.Get());
+    auto clear = [](TSquareBase& square) {
+        for (TCorner corner : {cnA, cnB, cnC, cnD}) square.SetDesignH(corner, "");
+        square.SetH0("");
+    };
+    for (const auto& square : SquareList) {
+        clear(*square);
+        int n = square->GetChildRow();
+        if (n <= 1)
+            continue;
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                if (TChildSquare* child = square->ChildAt(i, j))
+                    clear(*child);
+            }
+        }
+    }
+}

@@ -1,0 +1,100 @@
+// The grid of a project: its squares as objects over the records of "Square", and the
+// project-level values on the one record of "Project".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KDMInterface.h"
+
+class TSquareBase;
+class TSingleSquare;
+
+class TSquareGrid {
+public:
+    // A new project: writes the project record and rows x cols square records in
+    // row-major order into an empty model with the project schema.
+    static std::unique_ptr<TSquareGrid> CreateNew(TKDMPtr<IKDMModel> model, const std::string& name,
+                                                  int rowCount, int colCount, int sideLength);
+    // The grid of a loaded project. Raises EKDMEngine when the records do not form the
+    // grid that the project record describes.
+    static std::unique_ptr<TSquareGrid> Create(TKDMPtr<IKDMModel> model);
+    ~TSquareGrid();
+    TSquareGrid(const TSquareGrid&) = delete;
+    TSquareGrid& operator=(const TSquareGrid&) = delete;
+
+    IKDMModel* ProjectModel() const { return Model.Get(); }
+    IKDMDatabase* ProjectDatabase() const { return Database.Get(); }
+    IKDMTable* ProjectTable() const { return Project.Get(); }
+    IKDMTable* SquareTable() const { return Squares.Get(); }
+    IKDMTable* ChildSquareTable() const { return Children.Get(); }
+    std::int32_t RowCount() const { return Rows; }
+    std::int32_t ColCount() const { return Cols; }
+    // The project name in memory, the report's name.
+    const std::string& Name() const { return ProjectName; }
+    void SetName(const std::string& name) { ProjectName = name; }
+
+    // None unless 1 <= r <= RowCount and 1 <= c <= ColCount.
+    TSingleSquare* SquareAt(int r, int c) const;
+    // The square itself when childRow or childCol is 0 or less, else its child, which
+    // may be none.
+    TSquareBase* SquareOrChild(int r, int c, int childRow, int childCol) const;
+
+    // A node value from the elevation matrices, through the setters of the up to four
+    // squares around node (i, j).
+    void SetNodeNatural(int i, int j, const std::string& text);
+    void SetNodeDesign(int i, int j, const std::string& text);
+
+    // Project-level values.
+    std::string H0() const;
+    // An empty text empties the field.
+    void SetH0(const std::string& text);
+    bool AutoH0() const;
+    void SetAutoH0(bool value);
+    std::int32_t SideLength() const;
+    void SetSideLength(std::int32_t value);
+    double ExtraExcavationVolume() const;
+    void SetExtraExcavationVolume(double value);
+    double ExtraFillingVolume() const;
+    void SetExtraFillingVolume(double value);
+    bool CalcWithSoilComposition() const;
+    void SetCalcWithSoilComposition(bool value);
+    // Shares as fractions (0.3 for 30 %).
+    double PersentOfMud() const;
+    void SetPersentOfMud(double value);
+    double PersentOfEarth() const;
+    void SetPersentOfEarth(double value);
+    double PersentOfFlabbyStone() const;
+    void SetPersentOfFlabbyStone(double value);
+    double PersentOfNormalStone() const;
+    void SetPersentOfNormalStone(double value);
+    std::string SavePath() const;
+    void SetSavePath(const std::string& path);
+    // Totals kept by the engine: cut zero or negative, fill zero or positive.
+    double ExcavationVolume() const;
+    double FillingVolume() const;
+    double Area() const;
+
+    // Every child square, then its square, in row-major order.
+    void CalculateAll();
+    // H0 := the mean of the counted squares' natural elevations; nothing is written
+    // while no square is counted.
+    void ComputeAutoH0();
+    // Empties every design elevation and square H0, so the project's H0 applies all over.
+    void ClearDesign();
+
+private:
+    explicit TSquareGrid(TKDMPtr<IKDMModel> model);
+    TKDMPtr<IKDMField> ProjectField(const std::string& name) const;
+    void SizeSquares(int rows, int cols);
+
+    TKDMPtr<IKDMModel> Model;
+    TKDMPtr<IKDMDatabase> Database;
+    TKDMPtr<IKDMTable> Project, Squares, Children;
+    std::int32_t Rows = 0;
+    std::int32_t Cols = 0;
+    std::string ProjectName;
+    std::vector<std::unique_ptr<TSingleSquare>> SquareList;  // [(r - 1) * cols + c - 1]
+};
