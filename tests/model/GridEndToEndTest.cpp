@@ -164,13 +164,13 @@ TEST(GridEndToEnd, SiteEnteredThroughTheMatricesComputesEverySquareAndTheTotals)
     EXPECT_GT(listener.Results, 0);
 
     // The same project saved and opened again reads the same results.
-    const std::string file = testing::TempDir() + "end_to_end.ewcdb";
+    TTempFolder folder;
+    const std::string file = folder.File("site.ewcdb");
     site.Save(file);
     TTestGrid reopened = TTestGrid::Load(file);
     EXPECT_EQ(reopened.Grid->ExcavationVolume(), grid.ExcavationVolume());
     EXPECT_EQ(reopened.Grid->FillingVolume(), grid.FillingVolume());
     EXPECT_EQ(reopened.Child(2, 3, 2, 2).FillingVolume(), site.Child(2, 3, 2, 2).FillingVolume());
-    std::remove(file.c_str());
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // project schema, as the program builds a new project.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "ChildSquare.h"
@@ -11,6 +15,31 @@
 #include "SingleSquare.h"
 #include "SquareGrid.h"
 #include "SquareNames.h"
+
+// A folder of its own for a test, removed with everything in it.
+class TTempFolder {
+public:
+    TTempFolder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "terrava-model-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        Path = pattern;
+    }
+    ~TTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+
+    std::string File(const std::string& name) const { return (Path / name).string(); }
+
+private:
+    std::filesystem::path Path;
+};
 
 struct TTestGrid {
     TKDMPtr<IKDMModel> Model;
