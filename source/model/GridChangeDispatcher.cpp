@@ -115,7 +115,17 @@ void TGridChangeDispatcher::ChildSquareChanged(const TKDMFieldChange& change)
 void TGridChangeDispatcher::Recalculate(const TSquareAddress& address)
 {
     if (BatchLevel > 0) {
+        if (PendingCalculateAll)
+            return;
         PendingSquares.push_back(address);
+        // A batch over most of the grid (clearing every design elevation) is a whole-grid
+        // recomputation; say so before the list outgrows the grid.
+        if (PendingSquares.size() >
+            2 * static_cast<std::size_t>(Grid.RowCount()) * Grid.ColCount()) {
+            PendingCalculateAll = true;
+            PendingSquares.clear();
+            PendingSquares.shrink_to_fit();
+        }
         return;
     }
     if (TSquareBase* square =

@@ -227,6 +227,10 @@ TEST(GridChangeDispatcherBatch, GathersTheWorkAndEndsWithTheSameResultAsOneByOne
             }
             site.Grid->SquareAt(2, 2)->ChildAt(1, 1)->SetNaturalHC("12.25");
             site.Grid->SquareAt(1, 3)->SetNeedCalc(false);
+            site.Grid->SquareAt(1, 2)->SetDesignHC("13.5");
+            // Clearing every design elevation asks for more recomputations than the grid
+            // has squares.
+            site.Grid->ClearDesign();
             site.Grid->SquareAt(3, 1)->SetDesignHB("11");
         };
         edit(single);

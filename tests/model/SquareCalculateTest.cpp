@@ -335,6 +335,60 @@ TEST_F(SquareCalculate, NonNumericElevationRaisesAndKeepsPreviousResults)
     }
 }
 
+// Calculate works the heights out itself; they must be the engine's ConstructHA … HD to
+// the last bit, whatever form the elevations were typed in and wherever the design comes
+// from.
+TEST_F(SquareCalculate, HeightsAreTheEnginesConstructionHeights)
+{
+    struct TCase {
+        const char* Natural[4];
+        const char* Design[4];
+        const char* SquareH0;
+        const char* ProjectH0;
+    };
+    const TCase cases[] = {
+        {{"10.2", "10.5", "9.875", "11"}, {"10.5", "10.2", "", ""}, "10.1", ""},
+        {{" 12 ", "1.2e1", "120E-1", "12.000"}, {"", " ", "\t", ""}, "", " 11.25 "},
+        {{"-0", "0", "0.0001", "-0.0001"}, {"0", "-0", "0", "0"}, "", ""},
+        {{"123456789.123456789", "0.1", "0.2", "0.3"},
+         {"123456790", "0.3", "0.1", ""},
+         "",
+         "0.30000000000000004"},
+        {{"1.5E-3", "2.25", "1e2", "99.999999999999999999"}, {"", "", "", ""}, "100", "7"},
+        {{"8848.86", "-10971", "0.5", "0.25"}, {"8848.861", "-10970.999", "0.75", "0.125"}, "", ""},
+    };
+    for (const TCase& c : cases) {
+        for (auto& target : Targets()) {
+            SCOPED_TRACE(std::string(target.Name) + " " + c.Natural[0]);
+            TSquareBase& square = *target.Square;
+            TTestGrid::SetCorners(square, c.Natural[0], c.Natural[1], c.Natural[2], c.Natural[3]);
+            TTestGrid::SetCorners(square, c.Design[0], c.Design[1], c.Design[2], c.Design[3],
+                                  false);
+            square.SetH0(c.SquareH0);
+            T.ProjectField("H0")->SetAsString(c.ProjectH0);
+            for (int mode : {0, 1, 2}) {
+                square.SetCalcMode(mode);
+                square.Calculate();
+                TSquareCalcRec rec;
+                rec.HA = square.DataRecord()->FieldByName("ConstructHA")->AsFloat();
+                rec.HB = square.DataRecord()->FieldByName("ConstructHB")->AsFloat();
+                rec.HC = square.DataRecord()->FieldByName("ConstructHC")->AsFloat();
+                rec.HD = square.DataRecord()->FieldByName("ConstructHD")->AsFloat();
+                rec.SideLength = target.Side;
+                rec.CalcMode = mode;
+                ComputeSquareVolumes(rec);
+                EXPECT_EQ(square.CanCalc(), !rec.NoSolution) << "mode " << mode;
+                EXPECT_EQ(square.ZeroPointAB(), rec.ZeroPointAB) << "mode " << mode;
+                EXPECT_EQ(square.ZeroPointCB(), rec.ZeroPointCB) << "mode " << mode;
+                EXPECT_EQ(square.ZeroPointCD(), rec.ZeroPointCD) << "mode " << mode;
+                EXPECT_EQ(square.ZeroPointAD(), rec.ZeroPointAD) << "mode " << mode;
+                EXPECT_EQ(square.ExcavationVolume(), rec.ExcavationPart) << "mode " << mode;
+                EXPECT_EQ(square.FillingVolume(), rec.FillingPart) << "mode " << mode;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Subdivided squares report their children.
 
