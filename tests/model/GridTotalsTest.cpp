@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "GridTestSupport.h"
@@ -100,11 +99,10 @@ TEST(GridTotalsProperties, EmptyH0IsStoredAsEmptyField)
     // Squares without an H0 of their own see it empty too.
     EXPECT_EQ(t.Square(1, 1).H0(), "");
 
-    const std::string file =
-        (std::filesystem::path(testing::TempDir()) / "GridTotalsEmptyH0.ewcdb").string();
+    TTempFolder folder;
+    const std::string file = folder.File("empty-h0.ewcdb");
     t.Save(file);
     TTestGrid loaded = TTestGrid::Load(file);
-    std::filesystem::remove(file);
     EXPECT_TRUE(loaded.ProjectField("H0")->IsNull());
     EXPECT_EQ(loaded.Grid->H0(), "");
 }
