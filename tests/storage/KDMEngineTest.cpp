@@ -1,6 +1,7 @@
 // The engine's records, fields, lookups and notifications, on a small schema of its own.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -149,6 +150,38 @@ TEST_F(KDMEngineTest, FieldNamesIgnoreCaseAndUnknownNamesRaise)
     EXPECT_THROW(Model->DatabaseByName("Elsewhere"), EKDMException);
     EXPECT_EQ(Model->TableOf("item", "site").Get(), Items.Get());
     EXPECT_EQ(Model->DatabaseAt(0)->FindTable("ITEM").Get(), Items.Get());
+}
+
+// Many fields whose names share their first and last bytes, or differ only in case or
+// length: every name finds its own field, in any case, and near misses find none.
+TEST(KDMFieldNames, EveryNameFindsItsOwnFieldAmongLookAlikes)
+{
+    std::vector<std::string> names;
+    for (const char* middle : {"", "X", "Y", "XX", "XY", "YX", "Middle", "Middlf"}) {
+        names.push_back(std::string("Longfield") + middle + "Tail_end");
+        names.push_back(std::string("A") + middle + "B");
+    }
+    for (int i = 0; i < 40; ++i) names.push_back("F" + std::to_string(i));
+    TKDMTableInfo info{"Wide", "", {}};
+    for (const auto& name : names) info.Fields.push_back(Field(name, dtInteger));
+    auto model = KDMEngine()->CreateModel(true, 0);
+    auto table = model->CreateDatabase("Site")->CreateTable(info);
+    model->Prepare();
+    auto record = table->NewRecord();
+    for (int i = 0; i < static_cast<int>(names.size()); ++i)
+        record->FieldByName(names[i])->SetAsInteger(i);
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        std::string upper = names[i], lower = names[i];
+        for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(table->FieldIndex(names[i]), i) << names[i];
+        EXPECT_EQ(table->FieldIndex(upper), i) << upper;
+        EXPECT_EQ(record->FieldByName(lower)->AsInteger(), i) << lower;
+    }
+    for (const char* missing :
+         {"LongfieldZTail_end", "LongfieldXTail_en", "AZB", "AB ", "F40", "F", "", "Longfield"}) {
+        EXPECT_EQ(table->FieldIndex(missing), -1) << missing;
+    }
 }
 
 TEST_F(KDMEngineTest, FindRecordFollowsAddsWritesAndDeletes)
