@@ -45,7 +45,7 @@ public:
     double AverageNatural() const override;
 
 private:
-    // The record of this square's ChildSquare table.
+    // The table "ChildSquare" of this square's database.
     TKDMPtr<IKDMTable> ChildTable() const;
     void BuildChildren(int n);
 

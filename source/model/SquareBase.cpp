@@ -1,7 +1,5 @@
 #include "SquareBase.h"
 
-#include <cmath>
-
 #include "BlankText.h"
 #include "DecimalText.h"
 
