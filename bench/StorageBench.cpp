@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 
 using TPlainCell = std::variant<std::monostate, std::int64_t, double, std::string>;
 
-
 std::string SquareName(int row, int col)
 {
     return "FG" + std::to_string(row) + "_" + std::to_string(col);
@@ -508,5 +507,18 @@ void BM_ReadStoredElevation(benchmark::State& state)
     ReadField(state, "NaturalHA");
 }
 BENCHMARK(BM_ReadStoredElevation);
+
+// Finding a field by its name as the schema spells it, for names of each length class.
+void BM_FieldIndex(benchmark::State& state)
+{
+    auto model = FallbackSite();
+    auto squares = model->TableOf("Square", ProjectDatabaseName);
+    const std::string names[] = {"H0", "CanCalc", "NaturalHA", "ZeroPointCD",
+                                 "ExtraExcavationVolume"};
+    const std::string& name = names[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(squares->FieldIndex(name));
+    state.SetLabel(name);
+}
+BENCHMARK(BM_FieldIndex)->DenseRange(0, 4);
 
 }  // namespace

@@ -57,6 +57,7 @@ const std::string& CornerFieldName(TCorner corner, bool isNatural)
 TSquareBase::TSquareBase(TKDMPtr<IKDMRecord> record, TSingleSquare* parent)
     : Record(std::move(record)), Parent(parent)
 {
+    Project = Record->Table()->Database()->TableByName("Project");
     OwnName = Record->FieldByName(NameField)->AsString();
     OwnRow = static_cast<std::int32_t>(Record->FieldByName(RowField)->AsInteger());
     OwnCol = static_cast<std::int32_t>(Record->FieldByName(ColField)->AsInteger());
@@ -71,7 +72,7 @@ TKDMPtr<IKDMField> TSquareBase::Field(const std::string& name) const
 
 TKDMPtr<IKDMRecord> TSquareBase::ProjectRecord() const
 {
-    return Record->Table()->Database()->TableByName("Project")->RecordAt(0);
+    return Project->RecordAt(0);
 }
 
 std::string TSquareBase::NaturalH(TCorner corner) const

@@ -141,6 +141,9 @@ protected:
 
 private:
     TKDMPtr<IKDMRecord> Record;
+    // The table of the project record that H0 falls back to, found once: it is asked
+    // for on every computation of a square without design elevations of its own.
+    TKDMPtr<IKDMTable> Project;
     std::string OwnName;
     std::int32_t OwnRow;
     std::int32_t OwnCol;

@@ -157,7 +157,8 @@ TEST_F(KDMEngineTest, FieldNamesIgnoreCaseAndUnknownNamesRaise)
 TEST(KDMFieldNames, EveryNameFindsItsOwnFieldAmongLookAlikes)
 {
     std::vector<std::string> names;
-    for (const char* middle : {"", "X", "Y", "XX", "XY", "YX", "Middle", "Middlf"}) {
+    for (const char* middle : {"", "X", "Y", "XX", "XY", "YX", "Mid", "Mie", "Midd", "Middl",
+                               "Middm", "Middle", "Middlf"}) {
         names.push_back(std::string("Longfield") + middle + "Tail_end");
         names.push_back(std::string("A") + middle + "B");
     }

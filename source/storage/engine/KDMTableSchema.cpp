@@ -106,9 +106,10 @@ std::shared_ptr<TKDMTableSchema> TKDMTableSchema::Make(const TKDMTableInfo& info
 
 namespace {
 
-// Field names are short: the length and the first and last eight bytes tell them apart,
-// and for names of up to 16 bytes they are the whole name. Hashing and comparing those
-// words takes a few instructions instead of work per byte.
+// Field names are short: the length and the first and last eight bytes (four, one for
+// shorter names) tell them apart, and for names of up to 16 bytes they cover the whole
+// name. Hashing and comparing those words takes a few instructions instead of work per
+// byte.
 struct TNameWords {
     std::uint64_t Head = 0;
     std::uint64_t Tail = 0;
@@ -120,8 +121,19 @@ TNameWords WordsOf(std::string_view name)
     if (name.size() >= 8) {
         std::memcpy(&w.Head, name.data(), 8);
         std::memcpy(&w.Tail, name.data() + name.size() - 8, 8);
-    } else {
-        std::memcpy(&w.Head, name.data(), name.size());
+    } else if (name.size() >= 4) {
+        // Fixed-size loads, overlapping for short names: a copy of a length known only
+        // now would be a call.
+        std::uint32_t head = 0, tail = 0;
+        std::memcpy(&head, name.data(), 4);
+        std::memcpy(&tail, name.data() + name.size() - 4, 4);
+        w.Head = head;
+        w.Tail = tail;
+    } else if (!name.empty()) {
+        auto byte = [&](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(name[i])};
+        };
+        w.Head = byte(0) | byte(name.size() / 2) << 8 | byte(name.size() - 1) << 16;
     }
     return w;
 }
