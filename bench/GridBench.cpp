@@ -67,10 +67,17 @@ void PerSquare(benchmark::State& state, std::int64_t squares)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The whole grid after the site's design elevation moved, as the change handling runs it:
+// every height, zero point and volume changes.
 void BM_CalculateAll(benchmark::State& state)
 {
     TSite& site = LargeSite();
-    for (auto _ : state) site.Grid->CalculateAll();
+    const std::string designs[2] = {"11.25", "10.75"};
+    int k = 0;
+    for (auto _ : state) {
+        site.Grid->SetH0(designs[k ^= 1]);
+        site.Grid->CalculateAll();
+    }
     PerSquare(state, std::int64_t{LargeSide} * LargeSide);
     state.counters["cut"] = site.Grid->ExcavationVolume();
 }
@@ -160,7 +167,7 @@ void BM_NaturalEditWithAutoH0(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_BareKernel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CalculateAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalculateAll)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_SetNodeNatural)
     ->ArgName("side")
     ->Arg(10)

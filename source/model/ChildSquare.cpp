@@ -3,8 +3,9 @@
 #include "SingleSquare.h"
 #include "SquareNames.h"
 
-TChildSquare::TChildSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent)
-    : TSquareBase(std::move(record), parent), Count(parent->GetChildRow())
+TChildSquare::TChildSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
+                           std::shared_ptr<const TSquareFields> fields)
+    : TSquareBase(std::move(record), parent, std::move(fields)), Count(parent->GetChildRow())
 {
 }
 

@@ -7,7 +7,8 @@
 class TChildSquare : public TSquareBase {
 public:
     // Takes n from the parent.
-    TChildSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent);
+    TChildSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
+                 std::shared_ptr<const TSquareFields> fields = nullptr);
 
     // The n of the parent's n x n subdivision.
     int ChildCount() const { return Count; }

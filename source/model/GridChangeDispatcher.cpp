@@ -7,24 +7,26 @@
 #include <utility>
 
 #include "SingleSquare.h"
+#include "SquareFields.h"
 #include "SquareGrid.h"
 
 namespace {
 
-const std::array<const char*, NotRecomputed> RecomputeList = {"NaturalHA",
-                                                              "NaturalHB",
-                                                              "NaturalHC",
-                                                              "NaturalHD",
-                                                              "DesignHA",
-                                                              "DesignHB",
-                                                              "DesignHC",
-                                                              "DesignHD",
-                                                              "H0",
-                                                              "CalcMode",
-                                                              "ExtraExcavationVolume",
-                                                              "ExtraFillingVolume",
-                                                              "NeedCalc",
-                                                              "OnlyCalcByUser"};
+// The fields whose change needs a recomputation, in the order of their positions.
+constexpr std::array<TSquareField, NotRecomputed> RecomputeList = {sfNaturalHA,
+                                                                   sfNaturalHB,
+                                                                   sfNaturalHC,
+                                                                   sfNaturalHD,
+                                                                   sfDesignHA,
+                                                                   sfDesignHB,
+                                                                   sfDesignHC,
+                                                                   sfDesignHD,
+                                                                   sfH0,
+                                                                   sfCalcMode,
+                                                                   sfExtraExcavationVolume,
+                                                                   sfExtraFillingVolume,
+                                                                   sfNeedCalc,
+                                                                   sfOnlyCalcByUser};
 
 constexpr int NeedCalcPosition = 12;
 
@@ -50,7 +52,7 @@ int IntegerField(IKDMRecord* record, const char* name)
 int RecomputePosition(const std::string& fieldName)
 {
     for (int i = 0; i < NotRecomputed; ++i) {
-        if (fieldName == RecomputeList[i])
+        if (fieldName == SquareFieldName(RecomputeList[i]))
             return i;
     }
     return NotRecomputed;

@@ -18,8 +18,9 @@ constexpr int MaxChildCount = 10;
 
 }  // namespace
 
-TSingleSquare::TSingleSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent)
-    : TSquareBase(std::move(record), parent)
+TSingleSquare::TSingleSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
+                             std::shared_ptr<const TSquareFields> fields)
+    : TSquareBase(std::move(record), parent, std::move(fields))
 {
     auto project = ProjectRecord();
     RowCount = static_cast<std::int32_t>(project->FieldByName("RowCount")->AsInteger());
@@ -40,6 +41,7 @@ TSingleSquare::~TSingleSquare() = default;
 void TSingleSquare::BuildChildren(int n)
 {
     auto table = ChildTable();
+    auto fields = ChildFields();
     std::vector<std::unique_ptr<TChildSquare>> children;
     children.reserve(static_cast<std::size_t>(n) * n);
     for (int i = 1; i <= n; ++i) {
@@ -48,7 +50,7 @@ void TSingleSquare::BuildChildren(int n)
             auto record = table->FindRecord(NameField, name);
             if (!record)
                 throw EKDMEngine("方格 " + Name() + " 的子方格 " + name + " 不存在", kdmeFile);
-            children.push_back(std::make_unique<TChildSquare>(record, this));
+            children.push_back(std::make_unique<TChildSquare>(record, this, fields));
         }
     }
     Children = std::move(children);
@@ -58,6 +60,11 @@ void TSingleSquare::BuildChildren(int n)
 TKDMPtr<IKDMTable> TSingleSquare::ChildTable() const
 {
     return DataRecord()->Table()->Database()->TableByName("ChildSquare");
+}
+
+std::shared_ptr<const TSquareFields> TSingleSquare::ChildFields() const
+{
+    return std::make_shared<const TSquareFields>(*ChildTable());
 }
 
 int TSingleSquare::NodeIndexA() const
@@ -94,12 +101,12 @@ void TSingleSquare::SetDesignH(TCorner corner, const std::string& text)
 
 std::int32_t TSingleSquare::GetChildRow() const
 {
-    return static_cast<std::int32_t>(Field(ChildRowField)->AsInteger());
+    return static_cast<std::int32_t>(Field(sfChildRow)->AsInteger());
 }
 
 void TSingleSquare::SetChildRow(std::int32_t n)
 {
-    Field(ChildRowField)->SetAsInteger(n);
+    Field(sfChildRow)->SetAsInteger(n);
 }
 
 TChildSquare* TSingleSquare::ChildAt(int row, int col) const
@@ -151,7 +158,8 @@ void TSingleSquare::Subdivide(int n)
     {
         TKDMUpdateScope update(DataRecord()->Table()->Model().Get());
         auto table = ChildTable();
-        std::string parentId = Field("ID")->AsString();
+        auto fields = ChildFields();
+        std::string parentId = DataRecord()->FieldByName("ID")->AsString();
         Children.reserve(static_cast<std::size_t>(n) * n);
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= n; ++j) {
@@ -175,7 +183,7 @@ void TSingleSquare::Subdivide(int n)
                 if (i == n && j == 1)
                     inherit(cnD);
                 table->AddRecord(record.Get());
-                Children.push_back(std::make_unique<TChildSquare>(record, this));
+                Children.push_back(std::make_unique<TChildSquare>(record, this, fields));
             }
         }
         ChildCount = n;

@@ -10,7 +10,8 @@ class TSingleSquare : public TSquareBase {
 public:
     // Reads the grid size from the project record and builds the child objects of a
     // subdivided square from their records.
-    TSingleSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent = nullptr);
+    TSingleSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent = nullptr,
+                  std::shared_ptr<const TSquareFields> fields = nullptr);
     ~TSingleSquare() override;
 
     std::int32_t GridRowCount() const { return RowCount; }
@@ -48,6 +49,9 @@ private:
     // The table "ChildSquare" of this square's database.
     TKDMPtr<IKDMTable> ChildTable() const;
     void BuildChildren(int n);
+
+    // The field positions of "ChildSquare", shared by the children.
+    std::shared_ptr<const TSquareFields> ChildFields() const;
 
     std::int32_t RowCount = 0;
     std::int32_t ColCount = 0;

@@ -5,27 +5,25 @@
 
 namespace {
 
-const std::string NaturalNames[4] = {"NaturalHA", "NaturalHB", "NaturalHC", "NaturalHD"};
-const std::string DesignNames[4] = {"DesignHA", "DesignHB", "DesignHC", "DesignHD"};
-const std::string ConstructNames[4] = {"ConstructHA", "ConstructHB", "ConstructHC", "ConstructHD"};
-const std::string NameField = "Name";
-const std::string RowField = "Row";
-const std::string ColField = "Col";
-const std::string H0Field = "H0";
-const std::string CalcModeField = "CalcMode";
-const std::string CanCalcField = "CanCalc";
-const std::string NeedCalcField = "NeedCalc";
-const std::string OnlyCalcByUserField = "OnlyCalcByUser";
-const std::string SoilCompositionField = "SoilComposition";
-const std::string SideLengthField = "SideLength";
-const std::string ExcavationField = "ExcavationVolume";
-const std::string FillingField = "FillingVolume";
-const std::string ExtraExcavationField = "ExtraExcavationVolume";
-const std::string ExtraFillingField = "ExtraFillingVolume";
-const std::string ZeroPointABField = "ZeroPointAB";
-const std::string ZeroPointADField = "ZeroPointAD";
-const std::string ZeroPointCBField = "ZeroPointCB";
-const std::string ZeroPointCDField = "ZeroPointCD";
+TSquareField NaturalField(int corner)
+{
+    return static_cast<TSquareField>(sfNaturalHA + corner);
+}
+
+TSquareField DesignField(int corner)
+{
+    return static_cast<TSquareField>(sfDesignHA + corner);
+}
+
+TSquareField ConstructField(int corner)
+{
+    return static_cast<TSquareField>(sfConstructHA + corner);
+}
+
+TSquareField CornerField(TCorner corner, bool isNatural)
+{
+    return isNatural ? NaturalField(corner) : DesignField(corner);
+}
 
 }  // namespace
 
@@ -36,38 +34,41 @@ char CornerLetter(TCorner corner)
 
 const std::string& NaturalFieldName(TCorner corner)
 {
-    return NaturalNames[corner];
+    return SquareFieldName(NaturalField(corner));
 }
 
 const std::string& DesignFieldName(TCorner corner)
 {
-    return DesignNames[corner];
+    return SquareFieldName(DesignField(corner));
 }
 
 const std::string& ConstructFieldName(TCorner corner)
 {
-    return ConstructNames[corner];
+    return SquareFieldName(ConstructField(corner));
 }
 
 const std::string& CornerFieldName(TCorner corner, bool isNatural)
 {
-    return isNatural ? NaturalNames[corner] : DesignNames[corner];
+    return SquareFieldName(CornerField(corner, isNatural));
 }
 
-TSquareBase::TSquareBase(TKDMPtr<IKDMRecord> record, TSingleSquare* parent)
-    : Record(std::move(record)), Parent(parent)
+TSquareBase::TSquareBase(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
+                         std::shared_ptr<const TSquareFields> fields)
+    : Record(std::move(record)), Fields(std::move(fields)), Parent(parent)
 {
+    if (!Fields)
+        Fields = std::make_shared<const TSquareFields>(*Record->Table());
     Project = Record->Table()->Database()->TableByName("Project");
-    OwnName = Record->FieldByName(NameField)->AsString();
-    OwnRow = static_cast<std::int32_t>(Record->FieldByName(RowField)->AsInteger());
-    OwnCol = static_cast<std::int32_t>(Record->FieldByName(ColField)->AsInteger());
+    OwnName = Field(sfName)->AsString();
+    OwnRow = static_cast<std::int32_t>(Field(sfRow)->AsInteger());
+    OwnCol = static_cast<std::int32_t>(Field(sfCol)->AsInteger());
 }
 
 TSquareBase::~TSquareBase() = default;
 
-TKDMPtr<IKDMField> TSquareBase::Field(const std::string& name) const
+TKDMPtr<IKDMField> TSquareBase::Field(TSquareField field) const
 {
-    return Record->FieldByName(name);
+    return Fields->Of(*Record, field);
 }
 
 TKDMPtr<IKDMRecord> TSquareBase::ProjectRecord() const
@@ -77,12 +78,12 @@ TKDMPtr<IKDMRecord> TSquareBase::ProjectRecord() const
 
 std::string TSquareBase::NaturalH(TCorner corner) const
 {
-    return Field(NaturalNames[corner])->AsString();
+    return Field(NaturalField(corner))->AsString();
 }
 
 void TSquareBase::StoreCorner(TCorner corner, bool isNatural, const std::string& text)
 {
-    Field(CornerFieldName(corner, isNatural))->SetAsString(text);
+    Field(CornerField(corner, isNatural))->SetAsString(text);
 }
 
 void TSquareBase::SetNaturalH(TCorner corner, const std::string& text)
@@ -92,7 +93,7 @@ void TSquareBase::SetNaturalH(TCorner corner, const std::string& text)
 
 std::string TSquareBase::StoredDesignH(TCorner corner) const
 {
-    return Field(DesignNames[corner])->AsString();
+    return Field(DesignField(corner))->AsString();
 }
 
 std::string TSquareBase::DesignH(TCorner corner) const
@@ -110,120 +111,120 @@ void TSquareBase::SetDesignH(TCorner corner, const std::string& text)
 
 std::string TSquareBase::H0() const
 {
-    std::string own = Field(H0Field)->AsString();
+    std::string own = Field(sfH0)->AsString();
     if (!IsBlankText(own))
         return own;
-    return ProjectRecord()->FieldByName(H0Field)->AsString();
+    return ProjectRecord()->FieldByName(SquareFieldName(sfH0))->AsString();
 }
 
 void TSquareBase::SetH0(const std::string& text)
 {
-    Field(H0Field)->SetAsString(text);
+    Field(sfH0)->SetAsString(text);
 }
 
 std::string TSquareBase::ConstructH(TCorner corner) const
 {
-    return Field(ConstructNames[corner])->AsString();
+    return Field(ConstructField(corner))->AsString();
 }
 
 std::int32_t TSquareBase::CalcMode() const
 {
-    return static_cast<std::int32_t>(Field(CalcModeField)->AsInteger());
+    return static_cast<std::int32_t>(Field(sfCalcMode)->AsInteger());
 }
 
 void TSquareBase::SetCalcMode(std::int32_t mode)
 {
-    Field(CalcModeField)->SetAsInteger(mode);
+    Field(sfCalcMode)->SetAsInteger(mode);
 }
 
 bool TSquareBase::CanCalc() const
 {
-    return Field(CanCalcField)->AsBoolean();
+    return Field(sfCanCalc)->AsBoolean();
 }
 
 bool TSquareBase::NeedCalc() const
 {
-    return Field(NeedCalcField)->AsBoolean();
+    return Field(sfNeedCalc)->AsBoolean();
 }
 
 void TSquareBase::SetNeedCalc(bool value)
 {
-    Field(NeedCalcField)->SetAsBoolean(value);
+    Field(sfNeedCalc)->SetAsBoolean(value);
 }
 
 bool TSquareBase::OnlyCalcByUser() const
 {
-    return Field(OnlyCalcByUserField)->AsBoolean();
+    return Field(sfOnlyCalcByUser)->AsBoolean();
 }
 
 void TSquareBase::SetOnlyCalcByUser(bool value)
 {
-    Field(OnlyCalcByUserField)->SetAsBoolean(value);
+    Field(sfOnlyCalcByUser)->SetAsBoolean(value);
 }
 
 std::int32_t TSquareBase::SoilComposition() const
 {
-    return static_cast<std::int32_t>(Field(SoilCompositionField)->AsInteger());
+    return static_cast<std::int32_t>(Field(sfSoilComposition)->AsInteger());
 }
 
 void TSquareBase::SetSoilComposition(std::int32_t value)
 {
-    Field(SoilCompositionField)->SetAsInteger(value);
+    Field(sfSoilComposition)->SetAsInteger(value);
 }
 
 double TSquareBase::SideLength() const
 {
-    return Field(SideLengthField)->AsFloat();
+    return Field(sfSideLength)->AsFloat();
 }
 
 double TSquareBase::ExcavationVolume() const
 {
-    return Field(ExcavationField)->AsFloat();
+    return Field(sfExcavationVolume)->AsFloat();
 }
 
 double TSquareBase::FillingVolume() const
 {
-    return Field(FillingField)->AsFloat();
+    return Field(sfFillingVolume)->AsFloat();
 }
 
 double TSquareBase::ExtraExcavationVolume() const
 {
-    return Field(ExtraExcavationField)->AsFloat();
+    return Field(sfExtraExcavationVolume)->AsFloat();
 }
 
 void TSquareBase::SetExtraExcavationVolume(double value)
 {
-    Field(ExtraExcavationField)->SetAsFloat(value);
+    Field(sfExtraExcavationVolume)->SetAsFloat(value);
 }
 
 double TSquareBase::ExtraFillingVolume() const
 {
-    return Field(ExtraFillingField)->AsFloat();
+    return Field(sfExtraFillingVolume)->AsFloat();
 }
 
 void TSquareBase::SetExtraFillingVolume(double value)
 {
-    Field(ExtraFillingField)->SetAsFloat(value);
+    Field(sfExtraFillingVolume)->SetAsFloat(value);
 }
 
 double TSquareBase::ZeroPointAB() const
 {
-    return Field(ZeroPointABField)->AsFloat();
+    return Field(sfZeroPointAB)->AsFloat();
 }
 
 double TSquareBase::ZeroPointAD() const
 {
-    return Field(ZeroPointADField)->AsFloat();
+    return Field(sfZeroPointAD)->AsFloat();
 }
 
 double TSquareBase::ZeroPointCB() const
 {
-    return Field(ZeroPointCBField)->AsFloat();
+    return Field(sfZeroPointCB)->AsFloat();
 }
 
 double TSquareBase::ZeroPointCD() const
 {
-    return Field(ZeroPointCDField)->AsFloat();
+    return Field(sfZeroPointCD)->AsFloat();
 }
 
 void TSquareBase::SetCorner(char corner, const std::string& text, bool isNatural)
@@ -250,7 +251,7 @@ bool TSquareBase::ComputeOwn(TSquareCalcRec& rec)
 {
     std::string natural[4];
     for (int corner = cnA; corner <= cnD; ++corner) {
-        natural[corner] = Field(NaturalNames[corner])->AsString();
+        natural[corner] = Field(NaturalField(corner))->AsString();
         if (natural[corner].empty())
             return false;
     }
@@ -260,7 +261,7 @@ bool TSquareBase::ComputeOwn(TSquareCalcRec& rec)
     std::string design[4];
     bool fallback = false;
     for (int corner = cnA; corner <= cnD; ++corner) {
-        design[corner] = Field(DesignNames[corner])->AsString();
+        design[corner] = Field(DesignField(corner))->AsString();
         fallback = fallback || IsBlankText(design[corner]);
     }
     const std::string h0 = fallback ? H0() : std::string();
@@ -275,11 +276,11 @@ bool TSquareBase::ComputeOwn(TSquareCalcRec& rec)
         if (!value) {
             // The failed computation leaves the square marked computable and its results
             // as they were.
-            Field(CanCalcField)->SetAsBoolean(true);
+            Field(sfCanCalc)->SetAsBoolean(true);
             const std::string& bad = IsDecimalText(applies) ? natural[corner] : applies;
-            throw EKDMException(
-                "字段 " + ConstructNames[corner] + " 无法计算：\"" + bad + "\" 不是有效的数字",
-                kdmeConvert);
+            throw EKDMException("字段 " + ConstructFieldName(static_cast<TCorner>(corner)) +
+                                    " 无法计算：\"" + bad + "\" 不是有效的数字",
+                                kdmeConvert);
         }
         heights[corner] = *value;
     }
@@ -293,18 +294,18 @@ bool TSquareBase::ComputeOwn(TSquareCalcRec& rec)
     rec.ExcavationPart = 0;
     rec.FillingPart = 0;
     ComputeSquareVolumes(rec);
-    Field(ZeroPointABField)->SetAsFloat(rec.ZeroPointAB);
-    Field(ZeroPointCBField)->SetAsFloat(rec.ZeroPointCB);
-    Field(ZeroPointCDField)->SetAsFloat(rec.ZeroPointCD);
-    Field(ZeroPointADField)->SetAsFloat(rec.ZeroPointAD);
+    Field(sfZeroPointAB)->SetAsFloat(rec.ZeroPointAB);
+    Field(sfZeroPointCB)->SetAsFloat(rec.ZeroPointCB);
+    Field(sfZeroPointCD)->SetAsFloat(rec.ZeroPointCD);
+    Field(sfZeroPointAD)->SetAsFloat(rec.ZeroPointAD);
     return true;
 }
 
 void TSquareBase::WriteResults(bool canCalc, double excavation, double filling)
 {
-    Field(CanCalcField)->SetAsBoolean(canCalc);
-    Field(ExcavationField)->SetAsFloat(excavation);
-    Field(FillingField)->SetAsFloat(filling);
+    Field(sfCanCalc)->SetAsBoolean(canCalc);
+    Field(sfExcavationVolume)->SetAsFloat(excavation);
+    Field(sfFillingVolume)->SetAsFloat(filling);
 }
 
 void TSquareBase::Calculate()
@@ -322,13 +323,14 @@ void TSquareBase::Calculate()
 double TSquareBase::AverageNatural() const
 {
     double sum = 0;
-    for (const auto& name : NaturalNames) {
-        std::string text = Field(name)->AsString();
+    for (int corner = cnA; corner <= cnD; ++corner) {
+        std::string text = Field(NaturalField(corner))->AsString();
         if (IsBlankText(text))
             continue;
         auto value = ParseFloatText(text);
         if (!value) {
-            throw EKDMException("字段 " + name + " 的值 \"" + text + "\" 不是有效的数字",
+            throw EKDMException("字段 " + NaturalFieldName(static_cast<TCorner>(corner)) +
+                                    " 的值 \"" + text + "\" 不是有效的数字",
                                 kdmeConvert);
         }
         sum += *value;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "KDMInterface.h"
+#include "SquareFields.h"
 #include "VolumeCalculator.h"
 
 class TSingleSquare;
@@ -20,8 +22,10 @@ char CornerLetter(TCorner corner);
 
 class TSquareBase {
 public:
-    // Reads Name, Row and Col from the record.
-    TSquareBase(TKDMPtr<IKDMRecord> record, TSingleSquare* parent);
+    // Reads Name, Row and Col from the record. The field positions of the record's table
+    // may be shared by the squares of one table; they are found here when not given.
+    TSquareBase(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
+                std::shared_ptr<const TSquareFields> fields = nullptr);
     virtual ~TSquareBase();
     TSquareBase(const TSquareBase&) = delete;
     TSquareBase& operator=(const TSquareBase&) = delete;
@@ -126,7 +130,7 @@ public:
     virtual double AverageNatural() const;
 
 protected:
-    TKDMPtr<IKDMField> Field(const std::string& name) const;
+    TKDMPtr<IKDMField> Field(TSquareField field) const;
     // The record of "Project" in the square's database.
     TKDMPtr<IKDMRecord> ProjectRecord() const;
 
@@ -141,6 +145,7 @@ protected:
 
 private:
     TKDMPtr<IKDMRecord> Record;
+    std::shared_ptr<const TSquareFields> Fields;
     // The table of the project record that H0 falls back to, found once: it is asked
     // for on every computation of a square without design elevations of its own.
     TKDMPtr<IKDMTable> Project;

@@ -46,6 +46,7 @@ std::unique_ptr<TSquareGrid> TSquareGrid::CreateNew(TKDMPtr<IKDMModel> model,
     grid->Project->AddRecord(project.Get());
 
     grid->SizeSquares(rowCount, colCount);
+    auto fields = std::make_shared<const TSquareFields>(*grid->Squares);
     TKDMUpdateScope update(grid->Model.Get());
     for (int r = 1; r <= rowCount; ++r) {
         for (int c = 1; c <= colCount; ++c) {
@@ -55,7 +56,7 @@ std::unique_ptr<TSquareGrid> TSquareGrid::CreateNew(TKDMPtr<IKDMModel> model,
             record->FieldByName("Col")->SetAsInteger(c);
             grid->Squares->AddRecord(record.Get());
             grid->SquareList.push_back(std::make_unique<TSingleSquare>(
-                grid->Squares->RecordAt((r - 1) * colCount + (c - 1))));
+                grid->Squares->RecordAt((r - 1) * colCount + (c - 1)), nullptr, fields));
         }
     }
     return grid;
@@ -78,11 +79,13 @@ std::unique_ptr<TSquareGrid> TSquareGrid::Create(TKDMPtr<IKDMModel> model)
                          kdmeFile);
     }
     grid->SizeSquares(static_cast<int>(rows), static_cast<int>(cols));
+    auto fields = std::make_shared<const TSquareFields>(*grid->Squares);
     TKDMUpdateScope update(grid->Model.Get());
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= cols; ++c) {
             auto square = std::make_unique<TSingleSquare>(
-                grid->Squares->RecordAt(static_cast<int>((r - 1) * cols + (c - 1))));
+                grid->Squares->RecordAt(static_cast<int>((r - 1) * cols + (c - 1))), nullptr,
+                fields);
             if (square->Row() != r || square->Col() != c || square->Name() != SquareName(r, c)) {
                 throw EKDMEngine("工程文件中第 " + std::to_string((r - 1) * cols + c) +
                                      " 个方格记录应为 " + SquareName(r, c) + "，实为 " +

@@ -201,3 +201,59 @@ TEST(FormulaTotalsTest, IncrementalSumsMatchDirectSums)
 }
 
 }  // namespace
+
+// Sum terms and conditions of plain arithmetic over stored fields take a shorter road
+// than other formulas; over every kind of value a field can hold (empty, numbers, flags,
+// number texts, other texts, zero divisors) both roads must give the same total.
+TEST(FormulaTotalsTest, ArithmeticTermsAgreeWithTheGeneralEvaluation)
+{
+    auto model = KDMEngine()->CreateModel(true, 0);
+    auto db = model->CreateDatabase("D");
+    auto items = db->CreateTable({"Item",
+                                  "",
+                                  {Field("A", dtFloat), Field("B", dtInteger),
+                                   Field("C", dtBoolean), Field("T", dtString)}});
+    const std::string term = "Abs(A) - B * C + -A / (B - 1)";
+    // If(...) is outside the short road, so these evaluate the same term the long way.
+    auto head = db->CreateTable(
+        {"Head",
+         "",
+         {Formula("Short", dtFloat, "Sum(Item, " + term + ", C)"),
+          Formula("Long", dtFloat, "Sum(Item, If(1 = 1, " + term + ", 0), If(1 = 1, C, 0))"),
+          Formula("ShortByNumber", dtFloat, "Sum(Item, A * 3 + T, B)"),
+          Formula("LongByNumber", dtFloat,
+                  "Sum(Item, If(1 = 1, A * 3 + T, 0), If(1 = 1, B, 0))")}});
+    model->Prepare();
+    auto h = head->NewRecord();
+    head->AddRecord(h.Get());
+
+    std::mt19937 random(5);
+    const char* texts[] = {"", " ", "2.5", "-1e3", "abc", "0"};
+    for (int i = 0; i < 400; ++i) {
+        auto r = items->NewRecord();
+        if (random() % 5)
+            r->FieldByName("A")->SetAsFloat(static_cast<double>(random() % 2001) / 8 - 125);
+        if (random() % 5)
+            r->FieldByName("B")->SetAsInteger(static_cast<int>(random() % 5) -
+                                              1);  // 1 divides by zero
+        if (random() % 5)
+            r->FieldByName("C")->SetAsBoolean(random() % 2);
+        r->FieldByName("T")->SetAsString(texts[random() % 6]);
+        items->AddRecord(r.Get());
+        if (i % 50 == 49) {
+            ASSERT_EQ(h->FieldByName("Short")->AsFloat(), h->FieldByName("Long")->AsFloat());
+            ASSERT_EQ(h->FieldByName("ShortByNumber")->AsFloat(),
+                      h->FieldByName("LongByNumber")->AsFloat());
+        }
+    }
+    // And kept up as the records change.
+    for (int i = 0; i < 400; ++i) {
+        auto r = items->RecordAt(static_cast<int>(random() % items->RecordCount()));
+        r->FieldByName("B")->SetAsInteger(static_cast<int>(random() % 5) - 1);
+        r->FieldByName("C")->SetAsBoolean(random() % 2);
+    }
+    EXPECT_EQ(h->FieldByName("Short")->AsFloat(), h->FieldByName("Long")->AsFloat());
+    EXPECT_EQ(h->FieldByName("ShortByNumber")->AsFloat(),
+              h->FieldByName("LongByNumber")->AsFloat());
+    EXPECT_NE(h->FieldByName("Short")->AsFloat(), 0);
+}

@@ -209,8 +209,16 @@ namespace {
 double ShareOf(TKDMDatabaseImpl& database, const TExprNode* term, const TExprNode* condition,
                TKDMRecordImpl* record)
 {
-    if (condition && !TExpression::Truth(TExpression::EvaluateNode(condition, database, record)))
-        return 0;
+    if (condition) {
+        bool counts = false;
+        if (!TExpression::TruthOf(condition, database, record, counts))
+            counts = TExpression::Truth(TExpression::EvaluateNode(condition, database, record));
+        if (!counts)
+            return 0;
+    }
+    double share = 0;
+    if (TExpression::NumberOf(term, database, record, share))
+        return share;
     TExprValue value = TExpression::ToNumber(TExpression::EvaluateNode(term, database, record));
     // A share that cannot be computed counts as nothing rather than stopping every write.
     return value.Kind == TExprValue::evNumber ? value.Number : 0;

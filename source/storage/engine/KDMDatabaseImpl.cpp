@@ -114,6 +114,31 @@ TExprValue TKDMDatabaseImpl::FieldValue(int table, TKDMRecordImpl* record, int f
     return TExprValue::Null();
 }
 
+bool TKDMDatabaseImpl::StoredNumber(int table, TKDMRecordImpl* record, int field, double& out)
+{
+    int cell = Tables[table]->Schema->CellOf[field];
+    if (cell < 0)
+        return false;
+    const TKDMCell& value = record->Cells[cell];
+    switch (value.Kind()) {
+        case TKDMCell::ckNull:
+            out = 0;
+            return true;
+        case TKDMCell::ckFloat:
+            out = value.GetFloat();
+            return true;
+        case TKDMCell::ckInteger:
+            out = static_cast<double>(value.GetInteger());
+            return true;
+        case TKDMCell::ckBoolean:
+            out = value.GetBoolean() ? 1 : 0;
+            return true;
+        case TKDMCell::ckText:
+            return false;
+    }
+    return false;
+}
+
 TKDMRecordImpl* TKDMDatabaseImpl::FirstRecord(int table)
 {
     return Tables[table]->FirstRecord();

@@ -32,6 +32,7 @@ public:
     const std::string& FieldName(int table, int field) const override;
     // IExprData
     TExprValue FieldValue(int table, TKDMRecordImpl* record, int field) override;
+    bool StoredNumber(int table, TKDMRecordImpl* record, int field, double& out) override;
     TKDMRecordImpl* FirstRecord(int table) override;
     TKDMRecordImpl* FindRecord(int table, int field, const TExprValue& key) override;
     double AggregateValue(int aggregate) override;

@@ -488,6 +488,79 @@ TExprValue TExpression::ToNumber(const TExprValue& value)
     return value;
 }
 
+bool TExpression::NumberOf(const TExprNode* node, IExprData& data, TKDMRecordImpl* record,
+                           double& out)
+{
+    double a = 0, b = 0;
+    auto both = [&] {
+        return NumberOf(node->Args[0].get(), data, record, a) &&
+               NumberOf(node->Args[1].get(), data, record, b);
+    };
+    switch (node->Kind) {
+        case nkLiteral:
+            switch (node->Value.Kind) {
+                case TExprValue::evNull:
+                    out = 0;
+                    return true;
+                case TExprValue::evNumber:
+                    out = node->Value.Number;
+                    return true;
+                case TExprValue::evBoolean:
+                    out = node->Value.Flag ? 1 : 0;
+                    return true;
+                default:
+                    return false;
+            }
+        case nkField:
+            return data.StoredNumber(node->Table, record, node->Field, out);
+        case nkNeg:
+            if (!NumberOf(node->Args[0].get(), data, record, a))
+                return false;
+            out = -a;
+            return true;
+        case nkAbs:
+            if (!NumberOf(node->Args[0].get(), data, record, a))
+                return false;
+            out = std::fabs(a);
+            return true;
+        case nkAdd:
+            if (!both())
+                return false;
+            out = a + b;
+            return true;
+        case nkSub:
+            if (!both())
+                return false;
+            out = a - b;
+            return true;
+        case nkMul:
+            if (!both())
+                return false;
+            out = a * b;
+            return true;
+        case nkDiv:
+            // Division by zero is an error, which the general path reports.
+            if (!both() || b == 0)
+                return false;
+            out = a / b;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TExpression::TruthOf(const TExprNode* node, IExprData& data, TKDMRecordImpl* record, bool& out)
+{
+    // A lone stored field: a flag, a number or empty reads as it would through Truth.
+    if (node->Kind != nkField)
+        return false;
+    double value = 0;
+    if (!data.StoredNumber(node->Table, record, node->Field, value))
+        return false;
+    out = value != 0;
+    return true;
+}
+
 TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data, TKDMRecordImpl* record)
 {
     auto arg = [&](std::size_t i) { return EvaluateNode(node->Args[i].get(), data, record); };

@@ -81,6 +81,9 @@ protected:
 class IExprData {
 public:
     virtual TExprValue FieldValue(int table, TKDMRecordImpl* record, int field) = 0;
+    // A stored field that is empty, a number or a flag, as the number ToNumber makes of
+    // it; false for anything else (text, computed fields), which takes the general path.
+    virtual bool StoredNumber(int table, TKDMRecordImpl* record, int field, double& out) = 0;
     virtual TKDMRecordImpl* FirstRecord(int table) = 0;
     virtual TKDMRecordImpl* FindRecord(int table, int field, const TExprValue& key) = 0;
     virtual double AggregateValue(int aggregate) = 0;
@@ -127,6 +130,14 @@ public:
 
     // A part of a formula evaluated on a record: a Sum's term or condition.
     static TExprValue EvaluateNode(const TExprNode* node, IExprData& data, TKDMRecordImpl* record);
+    // Fast paths for the terms and conditions of sums, which are evaluated once per record
+    // write: arithmetic and Abs over stored numbers and flags, without building values.
+    // They give what ToNumber(EvaluateNode(...)) and Truth(EvaluateNode(...)) give, or
+    // false where the general path must decide.
+    static bool NumberOf(const TExprNode* node, IExprData& data, TKDMRecordImpl* record,
+                         double& out);
+    static bool TruthOf(const TExprNode* node, IExprData& data, TKDMRecordImpl* record,
+                        bool& out);
     static TExprDeps NodeDependencies(const TExprNode* node);
 
     // Conversions shared with the fields.
