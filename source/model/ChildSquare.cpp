@@ -11,17 +11,7 @@ TChildSquare::TChildSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
 
 bool TChildSquare::IsParentCorner(TCorner corner) const
 {
-    switch (corner) {
-        case cnA:
-            return Row() == 1 && Col() == 1;
-        case cnB:
-            return Row() == 1 && Col() == Count;
-        case cnC:
-            return Row() == Count && Col() == Count;
-        case cnD:
-            return Row() == Count && Col() == 1;
-    }
-    return false;
+    return Row() == CornerChildRow(corner, Count) && Col() == CornerChildCol(corner, Count);
 }
 
 void TChildSquare::SetCornerValue(TCorner corner, bool isNatural, const std::string& text)
@@ -58,12 +48,5 @@ void TChildSquare::SetNodeValue(int i, int j, bool isNatural, const std::string&
         if (record)
             record->FieldByName(CornerFieldName(corner, isNatural))->SetAsString(text);
     };
-    if (i <= Count && j <= Count)
-        write(i, j, cnA);
-    if (i <= Count && j > 1)
-        write(i, j - 1, cnB);
-    if (i > 1 && j > 1)
-        write(i - 1, j - 1, cnC);
-    if (i > 1 && j <= Count)
-        write(i - 1, j, cnD);
+    ForEachSquareAtNode(i, j, Count, Count, write);
 }

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "CloseScope.h"
 #include "SingleSquare.h"
 #include "SquareFields.h"
 #include "SquareGrid.h"
@@ -213,12 +214,5 @@ TGridChangeDispatcher::TBatch::TBatch(TGridChangeDispatcher& dispatcher)
 
 TGridChangeDispatcher::TBatch::~TBatch() noexcept(false)
 {
-    if (std::uncaught_exceptions() == Unwinding) {
-        Dispatcher.EndBatch();
-        return;
-    }
-    try {
-        Dispatcher.EndBatch();
-    } catch (...) {
-    }
+    CloseScope(Unwinding, [this] { Dispatcher.EndBatch(); });
 }

@@ -133,19 +133,12 @@ void TSingleSquare::SetNodeValue(int i, int j, bool isNatural, const std::string
             return;
         if (!children)
             children = ChildTable();
-        int childRow = corner == cnA || corner == cnB ? 1 : n;
-        int childCol = corner == cnA || corner == cnD ? 1 : n;
-        if (auto child = children->FindRecord(NameField, ChildSquareName(name, childRow, childCol)))
+        auto childName =
+            ChildSquareName(name, CornerChildRow(corner, n), CornerChildCol(corner, n));
+        if (auto child = children->FindRecord(NameField, childName))
             child->FieldByName(field)->SetAsString(text);
     };
-    if (i <= RowCount && j <= ColCount)
-        write(i, j, cnA);
-    if (i <= RowCount && j > 1)
-        write(i, j - 1, cnB);
-    if (i > 1 && j > 1)
-        write(i - 1, j - 1, cnC);
-    if (i > 1 && j <= ColCount)
-        write(i - 1, j, cnD);
+    ForEachSquareAtNode(i, j, RowCount, ColCount, write);
 }
 
 void TSingleSquare::Subdivide(int n)
@@ -174,14 +167,10 @@ void TSingleSquare::Subdivide(int n)
                     record->FieldByName(DesignFieldName(corner))
                         ->SetAsString(StoredDesignH(corner));
                 };
-                if (i == 1 && j == 1)
-                    inherit(cnA);
-                if (i == 1 && j == n)
-                    inherit(cnB);
-                if (i == n && j == n)
-                    inherit(cnC);
-                if (i == n && j == 1)
-                    inherit(cnD);
+                for (TCorner corner : {cnA, cnB, cnC, cnD}) {
+                    if (i == CornerChildRow(corner, n) && j == CornerChildCol(corner, n))
+                        inherit(corner);
+                }
                 table->AddRecord(record.Get());
                 Children.push_back(std::make_unique<TChildSquare>(record, this, fields));
             }

@@ -29,6 +29,12 @@ public:
     void SetChildRow(std::int32_t n) override;
     // The child at (row, col), 1-based; none outside the subdivision.
     TChildSquare* ChildAt(int row, int col) const override;
+    // Each child object, child rows outer and columns inner.
+    template <class Visit>
+    void ForEachChild(Visit visit) const
+    {
+        for (const auto& child : Children) visit(*child);
+    }
 
     // Writes the node value straight into the records of the up to four squares around
     // node (i, j), and into the corner child of each of them that is subdivided.

@@ -58,7 +58,6 @@ TSquareBase::TSquareBase(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
 {
     if (!Fields)
         Fields = std::make_shared<const TSquareFields>(*Record->Table());
-    Project = Record->Table()->Database()->TableByName("Project");
     OwnName = Field(sfName)->AsString();
     OwnRow = static_cast<std::int32_t>(Field(sfRow)->AsInteger());
     OwnCol = static_cast<std::int32_t>(Field(sfCol)->AsInteger());
@@ -73,7 +72,7 @@ TKDMPtr<IKDMField> TSquareBase::Field(TSquareField field) const
 
 TKDMPtr<IKDMRecord> TSquareBase::ProjectRecord() const
 {
-    return Project->RecordAt(0);
+    return Fields->ProjectRecord();
 }
 
 std::string TSquareBase::NaturalH(TCorner corner) const
@@ -322,18 +321,8 @@ void TSquareBase::Calculate()
 
 double TSquareBase::AverageNatural() const
 {
+    // A corner not entered reads as 0 and still counts in the divisor.
     double sum = 0;
-    for (int corner = cnA; corner <= cnD; ++corner) {
-        std::string text = Field(NaturalField(corner))->AsString();
-        if (IsBlankText(text))
-            continue;
-        auto value = ParseFloatText(text);
-        if (!value) {
-            throw EKDMException("字段 " + NaturalFieldName(static_cast<TCorner>(corner)) +
-                                    " 的值 \"" + text + "\" 不是有效的数字",
-                                kdmeConvert);
-        }
-        sum += *value;
-    }
+    for (int corner = cnA; corner <= cnD; ++corner) sum += Field(NaturalField(corner))->AsFloat();
     return sum / 4;
 }

@@ -20,6 +20,33 @@ enum TCorner { cnA, cnB, cnC, cnD };
 // 'A' … 'D'.
 char CornerLetter(TCorner corner);
 
+// The squares of a net of rows x cols squares that have a corner on node (i, j), each
+// with that corner, in the order the node's copies are written: (i, j) A, (i, j - 1) B,
+// (i - 1, j - 1) C, (i - 1, j) D. The grid and every subdivision are such nets.
+template <class Visit>
+void ForEachSquareAtNode(int i, int j, int rows, int cols, Visit visit)
+{
+    if (i <= rows && j <= cols)
+        visit(i, j, cnA);
+    if (i <= rows && j > 1)
+        visit(i, j - 1, cnB);
+    if (i > 1 && j > 1)
+        visit(i - 1, j - 1, cnC);
+    if (i > 1 && j <= cols)
+        visit(i - 1, j, cnD);
+}
+
+// The child of an n x n subdivision whose corner lies on its parent's same corner:
+// A (1, 1), B (1, n), C (n, n), D (n, 1).
+inline int CornerChildRow(TCorner corner, int n)
+{
+    return corner == cnA || corner == cnB ? 1 : n;
+}
+inline int CornerChildCol(TCorner corner, int n)
+{
+    return corner == cnA || corner == cnD ? 1 : n;
+}
+
 class TSquareBase {
 public:
     // Reads Name, Row and Col from the record. The field positions of the record's table
@@ -146,9 +173,6 @@ protected:
 private:
     TKDMPtr<IKDMRecord> Record;
     std::shared_ptr<const TSquareFields> Fields;
-    // The table of the project record that H0 falls back to, found once: it is asked
-    // for on every computation of a square without design elevations of its own.
-    TKDMPtr<IKDMTable> Project;
     std::string OwnName;
     std::int32_t OwnRow;
     std::int32_t OwnCol;

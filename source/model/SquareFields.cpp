@@ -44,6 +44,7 @@ const std::string& SquareFieldName(TSquareField field)
 }
 
 TSquareFields::TSquareFields(const IKDMTable& table)
+    : Project(table.Database()->TableByName("Project"))
 {
     for (int f = 0; f < sfFieldCount; ++f) Indexes[f] = table.FieldIndex(Names[f]);
 }

@@ -1,7 +1,8 @@
-// The record fields a square reads and writes, and where each lies in its table. A
-// square recomputation touches some twenty fields; finding them by position spares a
-// look-up by name on every access. The positions are found once per table, from the
-// table itself, so a project file whose fields lie in another order reads the same.
+// What the squares of one table reach besides their own record: where each of their
+// fields lies in the table, and the project record their H0 falls back to. A square
+// recomputation touches some twenty fields; finding them by position spares a look-up
+// by name on every access. Both are found once per table, from the table itself, so a
+// project file whose fields lie in another order reads the same.
 #pragma once
 
 #include <array>
@@ -51,6 +52,8 @@ class TSquareFields {
 public:
     explicit TSquareFields(const IKDMTable& table);
 
+    TKDMPtr<IKDMRecord> ProjectRecord() const { return Project->RecordAt(0); }
+
     // The field of a record of that table; a field the table lacks raises the engine's
     // own error for its name.
     TKDMPtr<IKDMField> Of(IKDMRecord& record, TSquareField field) const
@@ -61,4 +64,5 @@ public:
 
 private:
     std::array<int, sfFieldCount> Indexes;
+    TKDMPtr<IKDMTable> Project;
 };

@@ -115,38 +115,18 @@ TSquareBase* TSquareGrid::SquareOrChild(int r, int c, int childRow, int childCol
     return square->ChildAt(childRow, childCol);
 }
 
-namespace {
-
-// The squares around node (i, j), each with its corner on the node, in the order of
-// the node propagation.
-template <class Visit>
-void ForSquaresAroundNode(const TSquareGrid& grid, int i, int j, Visit visit)
-{
-    int rows = grid.RowCount(), cols = grid.ColCount();
-    if (i <= rows && j <= cols)
-        visit(grid.SquareAt(i, j), cnA);
-    if (i <= rows && j > 1)
-        visit(grid.SquareAt(i, j - 1), cnB);
-    if (i > 1 && j > 1)
-        visit(grid.SquareAt(i - 1, j - 1), cnC);
-    if (i > 1 && j <= cols)
-        visit(grid.SquareAt(i - 1, j), cnD);
-}
-
-}  // namespace
-
 void TSquareGrid::SetNodeNatural(int i, int j, const std::string& text)
 {
-    ForSquaresAroundNode(*this, i, j, [&](TSingleSquare* square, TCorner corner) {
-        if (square)
+    ForEachSquareAtNode(i, j, Rows, Cols, [&](int r, int c, TCorner corner) {
+        if (TSingleSquare* square = SquareAt(r, c))
             square->SetNaturalH(corner, text);
     });
 }
 
 void TSquareGrid::SetNodeDesign(int i, int j, const std::string& text)
 {
-    ForSquaresAroundNode(*this, i, j, [&](TSingleSquare* square, TCorner corner) {
-        if (square)
+    ForEachSquareAtNode(i, j, Rows, Cols, [&](int r, int c, TCorner corner) {
+        if (TSingleSquare* square = SquareAt(r, c))
             square->SetDesignH(corner, text);
     });
 }
@@ -288,13 +268,7 @@ void TSquareGrid::CalculateAll()
 {
     TKDMUpdateScope update(Model.Get());
     for (const auto& square : SquareList) {
-        int n = square->GetChildRow();
-        for (int i = 1; i <= n; ++i) {
-            for (int j = 1; j <= n; ++j) {
-                if (TChildSquare* child = square->ChildAt(i, j))
-                    child->Calculate();
-            }
-        }
+        square->ForEachChild([](TChildSquare& child) { child.Calculate(); });
         square->Calculate();
     }
 }
@@ -323,14 +297,6 @@ void TSquareGrid::ClearDesign()
     };
     for (const auto& square : SquareList) {
         clear(*square);
-        int n = square->GetChildRow();
-        if (n <= 1)
-            continue;
-        for (int i = 1; i <= n; ++i) {
-            for (int j = 1; j <= n; ++j) {
-                if (TChildSquare* child = square->ChildAt(i, j))
-                    clear(*child);
-            }
-        }
+        square->ForEachChild(clear);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "CloseScope.h"
 #include "KDMInterface.h"
 
 class TKDMUpdateScope {
@@ -16,14 +17,7 @@ public:
     // caller, unless the scope is left by another error already on its way.
     ~TKDMUpdateScope() noexcept(false)
     {
-        if (std::uncaught_exceptions() == Unwinding) {
-            Model->EndUpdate();
-            return;
-        }
-        try {
-            Model->EndUpdate();
-        } catch (...) {
-        }
+        CloseScope(Unwinding, [this] { Model->EndUpdate(); });
     }
     TKDMUpdateScope(const TKDMUpdateScope&) = delete;
     TKDMUpdateScope& operator=(const TKDMUpdateScope&) = delete;

@@ -445,22 +445,33 @@ std::string WriteDecimal(std::int64_t m, int e, std::mt19937_64& random) {
     return text;
 }
 
+// Two decimal texts of up to 12 digits with exponents from -12 to 6, written in the
+// forms a user might type, and their exact difference; sometimes equal mantissas or
+// exponents, so that differences cancel.
+struct TRandomPair {
+    std::string A, B, Difference;
+};
+
+TRandomPair RandomPair(std::mt19937_64& random) {
+    std::int64_t limit = 10;
+    for (int digits = static_cast<int>(random() % 12); digits > 0; --digits) {
+        limit *= 10;
+    }
+    std::uniform_int_distribution<std::int64_t> mantissa(-limit + 1, limit - 1);
+    std::uniform_int_distribution<int> exponent(-12, 6);
+    const std::int64_t ma = mantissa(random);
+    const std::int64_t mb = random() % 8 == 0 ? ma : mantissa(random);
+    const int ea = exponent(random);
+    const int eb = random() % 4 == 0 ? ea : exponent(random);
+    std::string a = WriteDecimal(ma, ea, random);
+    std::string b = WriteDecimal(mb, eb, random);
+    return {std::move(a), std::move(b), ReferenceDifference(ma, ea, mb, eb)};
+}
+
 TEST(DecimalTextTest, DecimalSubtractMatchesReference) {
     std::mt19937_64 random(77);
     for (int i = 0; i < 20000; ++i) {
-        std::int64_t limit = 10;
-        for (int digits = static_cast<int>(random() % 12); digits > 0; --digits) {
-            limit *= 10;
-        }
-        std::uniform_int_distribution<std::int64_t> mantissa(-limit + 1, limit - 1);
-        std::uniform_int_distribution<int> exponent(-12, 6);
-        const std::int64_t ma = mantissa(random);
-        const std::int64_t mb = random() % 8 == 0 ? ma : mantissa(random);
-        const int ea = exponent(random);
-        const int eb = random() % 4 == 0 ? ea : exponent(random);
-        const std::string a = WriteDecimal(ma, ea, random);
-        const std::string b = WriteDecimal(mb, eb, random);
-        const std::string expected = ReferenceDifference(ma, ea, mb, eb);
+        const auto [a, b, expected] = RandomPair(random);
         EXPECT_EQ(DecimalSubtract(a, b), expected) << '"' << a << "\" - \"" << b << '"';
         const std::string negated =
             expected == "0" ? expected : (expected[0] == '-' ? expected.substr(1) : "-" + expected);
@@ -474,19 +485,8 @@ TEST(DecimalTextTest, DecimalSubtractMatchesReference) {
 TEST(DecimalTextTest, DecimalDifferenceIsTheNearestDoubleOfTheExactDifference) {
     std::mt19937_64 random(78);
     for (int i = 0; i < 20000; ++i) {
-        std::int64_t limit = 10;
-        for (int digits = static_cast<int>(random() % 12); digits > 0; --digits) {
-            limit *= 10;
-        }
-        std::uniform_int_distribution<std::int64_t> mantissa(-limit + 1, limit - 1);
-        std::uniform_int_distribution<int> exponent(-12, 6);
-        const std::int64_t ma = mantissa(random);
-        const std::int64_t mb = random() % 8 == 0 ? ma : mantissa(random);
-        const int ea = exponent(random);
-        const int eb = random() % 4 == 0 ? ea : exponent(random);
-        const std::string a = WriteDecimal(ma, ea, random);
-        const std::string b = WriteDecimal(mb, eb, random);
-        const auto expected = ParseFloatText(ReferenceDifference(ma, ea, mb, eb));
+        const auto [a, b, exact] = RandomPair(random);
+        const auto expected = ParseFloatText(exact);
         ASSERT_TRUE(expected.has_value());
         const auto difference = DecimalDifference(a, b);
         ASSERT_TRUE(difference.has_value()) << '"' << a << "\" - \"" << b << '"';

@@ -66,6 +66,16 @@ inline void ExpectSnapshot(const TSnapshot& actual, const TSnapshot& expected)
     }
 }
 
+// Writes a corner through the square's own setter, natural or design.
+inline void SetCornerValue(TSquareBase& square, TCorner corner, bool isNatural,
+                           const std::string& text)
+{
+    if (isNatural)
+        square.SetNaturalH(corner, text);
+    else
+        square.SetDesignH(corner, text);
+}
+
 // A corner copy that a write is expected to reach.
 struct TCopy {
     std::string Name;

@@ -166,10 +166,7 @@ TEST(SquareGridPropagation, EachCornerSetterReachesTheSameNode)
             auto t = TTestGrid::Make(3, 3);
             FillDistinct(*t.Grid);
             auto before = Snapshot(*t.Grid);
-            if (natural)
-                t.Square(2, 2).SetNaturalH(c.Corner, "-3.5");
-            else
-                t.Square(2, 2).SetDesignH(c.Corner, "-3.5");
+            SetCornerValue(t.Square(2, 2), c.Corner, natural, "-3.5");
             ExpectSnapshot(Snapshot(*t.Grid), WithWrites(before, c.Copies, natural, "-3.5"));
         }
     }

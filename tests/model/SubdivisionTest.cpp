@@ -311,10 +311,7 @@ TEST(SubdivisionPropagation, EveryCornerOfAnInnerChildReachesItsNode)
             t.Square(1, 1).Subdivide(3);
             FillDistinct(*t.Grid);
             auto before = Snapshot(*t.Grid);
-            if (natural)
-                t.Child(1, 1, 2, 2).SetNaturalH(c.Corner, "-1.5");
-            else
-                t.Child(1, 1, 2, 2).SetDesignH(c.Corner, "-1.5");
+            SetCornerValue(t.Child(1, 1, 2, 2), c.Corner, natural, "-1.5");
             ExpectSnapshot(Snapshot(*t.Grid), WithWrites(before, c.Copies, natural, "-1.5"));
         }
     }
@@ -374,10 +371,7 @@ TEST(SubdivisionPropagation, ChildCornerOnTheParentsCornerGoesThroughTheGrid)
             t.Square(3, 1).Subdivide(2);
             FillDistinct(*t.Grid);
             auto before = Snapshot(*t.Grid);
-            if (natural)
-                t.Child(2, 2, c.I, c.J).SetNaturalH(c.Corner, "44.5");
-            else
-                t.Child(2, 2, c.I, c.J).SetDesignH(c.Corner, "44.5");
+            SetCornerValue(t.Child(2, 2, c.I, c.J), c.Corner, natural, "44.5");
             ExpectSnapshot(Snapshot(*t.Grid), WithWrites(before, c.Copies, natural, "44.5"));
             // Read through the objects too.
             if (natural)
@@ -442,10 +436,7 @@ TEST(SubdivisionPropagation, EdgeNodeThatIsNotAParentCornerReachesNoOtherSquare)
             }
             FillDistinct(*t.Grid);
             auto before = Snapshot(*t.Grid);
-            if (natural)
-                t.Child(2, 2, c.I, c.J).SetNaturalH(c.Corner, "66.25");
-            else
-                t.Child(2, 2, c.I, c.J).SetDesignH(c.Corner, "66.25");
+            SetCornerValue(t.Child(2, 2, c.I, c.J), c.Corner, natural, "66.25");
             ExpectSnapshot(Snapshot(*t.Grid), WithWrites(before, c.Copies, natural, "66.25"));
         }
     }

@@ -20,7 +20,7 @@ namespace {
 // "True"/"False" in any case, or a number (non-zero is true); none otherwise.
 int FlagOf(std::string_view text)
 {
-    text = KDMTrim(text);
+    text = TrimBlanks(text);
     if (KDMSameName(text, "true"))
         return 1;
     if (KDMSameName(text, "false"))
@@ -61,7 +61,7 @@ TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
         case dtString:
             return TKDMCell::Text(text);
         case dtFloat: {
-            if (KDMTrim(text).empty())
+            if (IsBlankText(text))
                 return {};
             auto v = ParseFloatText(text);
             if (!v)
@@ -69,7 +69,7 @@ TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
             return TKDMCell::Float(*v);
         }
         case dtInteger: {
-            if (KDMTrim(text).empty())
+            if (IsBlankText(text))
                 return {};
             auto v = IntegerOf(text, false);
             if (!v)
@@ -77,7 +77,7 @@ TKDMCell KDMCellFromText(const TKDMFieldInfo& field, std::string_view text)
             return TKDMCell::Integer(*v);
         }
         case dtBoolean: {
-            if (KDMTrim(text).empty())
+            if (IsBlankText(text))
                 return {};
             int flag = FlagOf(text);
             if (flag < 0)
@@ -184,7 +184,7 @@ double KDMCellToFloat(const TKDMFieldInfo& field, const TKDMCell& cell)
             return cell.GetBoolean() ? 1 : 0;
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (KDMTrim(text).empty())
+            if (IsBlankText(text))
                 return 0;
             auto v = ParseFloatText(text);
             if (!v)
@@ -213,7 +213,7 @@ std::int64_t KDMCellToInteger(const TKDMFieldInfo& field, const TKDMCell& cell)
         }
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (KDMTrim(text).empty())
+            if (IsBlankText(text))
                 return 0;
             auto v = IntegerOf(text, true);
             if (!v)
@@ -237,7 +237,7 @@ bool KDMCellToBoolean(const TKDMFieldInfo& field, const TKDMCell& cell)
             return cell.GetFloat() != 0;
         case TKDMCell::ckText: {
             auto text = cell.GetText();
-            if (KDMTrim(text).empty())
+            if (IsBlankText(text))
                 return false;
             int flag = FlagOf(text);
             if (flag < 0)
@@ -263,9 +263,4 @@ TExprValue KDMCellToValue(const TKDMCell& cell)
             return TExprValue::Str(std::string(cell.GetText()));
     }
     return TExprValue::Null();
-}
-
-std::string_view KDMTrim(std::string_view text)
-{
-    return TrimBlanks(text);
 }

@@ -26,5 +26,3 @@ std::int64_t KDMCellToInteger(const TKDMFieldInfo& field, const TKDMCell& cell);
 bool KDMCellToBoolean(const TKDMFieldInfo& field, const TKDMCell& cell);
 TExprValue KDMCellToValue(const TKDMCell& cell);
 
-// Without the spaces and tabs around it: a blank elevation counts as not entered.
-std::string_view KDMTrim(std::string_view text);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "BlankText.h"
 #include "DecimalText.h"
 #include "KDMConvert.h"
 #include "KDMInterface.h"
@@ -403,8 +404,7 @@ public:
 
 bool IsBlankValue(const TExprValue& v)
 {
-    return v.Kind == TExprValue::evNull ||
-           (v.Kind == TExprValue::evText && KDMTrim(v.Text).empty());
+    return v.Kind == TExprValue::evNull || (v.Kind == TExprValue::evText && IsBlankText(v.Text));
 }
 
 std::string TextOf(const TExprValue& v)
@@ -452,7 +452,7 @@ bool TExpression::Truth(const TExprValue& value)
         case TExprValue::evNumber:
             return value.Number != 0;
         case TExprValue::evText: {
-            auto t = KDMTrim(value.Text);
+            auto t = TrimBlanks(value.Text);
             if (t.empty() || KDMSameName(t, "false"))
                 return false;
             if (KDMSameName(t, "true"))
@@ -476,7 +476,7 @@ TExprValue TExpression::ToNumber(const TExprValue& value)
         case TExprValue::evBoolean:
             return TExprValue::Num(value.Flag ? 1 : 0);
         case TExprValue::evText: {
-            if (KDMTrim(value.Text).empty())
+            if (IsBlankText(value.Text))
                 return TExprValue::Num(0);
             if (auto n = ParseFloatText(value.Text))
                 return TExprValue::Num(*n);
@@ -650,8 +650,9 @@ TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data, TKD
             return TExprValue::Bool(IsBlankValue(arg(0)));
         case nkTrim: {
             auto a = arg(0);
-            return a.Kind == TExprValue::evError ? a
-                                                 : TExprValue::Str(std::string(KDMTrim(TextOf(a))));
+            return a.Kind == TExprValue::evError
+                       ? a
+                       : TExprValue::Str(std::string(TrimBlanks(TextOf(a))));
         }
         case nkCoalesce:
             for (std::size_t i = 0; i < node->Args.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include "KDMFileFormat.h"
 #include "KDMModelImpl.h"
+#include "KDMSqlStatement.h"
 
 namespace {
 
@@ -16,17 +17,9 @@ struct TBadFile {
     std::string Message;
 };
 
-class TQuery {
+class TQuery : public TKDMSqlStatement<TBadFile> {
 public:
-    TQuery(sqlite3* db, const std::string& sql) : Db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &Handle, nullptr) !=
-            SQLITE_OK)
-            throw TBadFile{sqlite3_errmsg(db)};
-    }
-    ~TQuery() { sqlite3_finalize(Handle); }
-    TQuery(const TQuery&) = delete;
-    TQuery& operator=(const TQuery&) = delete;
+    using TKDMSqlStatement::TKDMSqlStatement;
 
     bool Next()
     {
@@ -35,7 +28,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw TBadFile{sqlite3_errmsg(Db)};
+        Fail();
     }
     int Columns() const { return sqlite3_column_count(Handle); }
     int Type(int i) const { return sqlite3_column_type(Handle, i); }
@@ -63,10 +56,6 @@ public:
     double Real(int i) const { return sqlite3_column_double(Handle, i); }
     // The value as it is, its type already checked by the caller.
     std::int64_t RawInt(int i) const { return sqlite3_column_int64(Handle, i); }
-
-private:
-    sqlite3* Db;
-    sqlite3_stmt* Handle = nullptr;
 };
 
 int Small(std::int64_t v, std::int64_t limit, const char* what)

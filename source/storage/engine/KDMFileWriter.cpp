@@ -13,6 +13,7 @@
 
 #include "KDMFileFormat.h"
 #include "KDMModelImpl.h"
+#include "KDMSqlStatement.h"
 
 namespace {
 
@@ -20,17 +21,9 @@ struct TSqlError {
     std::string Message;
 };
 
-class TStatement {
+class TStatement : public TKDMSqlStatement<TSqlError> {
 public:
-    TStatement(sqlite3* db, const std::string& sql) : Db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &Handle, nullptr) !=
-            SQLITE_OK)
-            throw TSqlError{sqlite3_errmsg(db)};
-    }
-    ~TStatement() { sqlite3_finalize(Handle); }
-    TStatement(const TStatement&) = delete;
-    TStatement& operator=(const TStatement&) = delete;
+    using TKDMSqlStatement::TKDMSqlStatement;
 
     void Text(int i, std::string_view v)
     {
@@ -47,7 +40,7 @@ public:
     void Run()
     {
         if (sqlite3_step(Handle) != SQLITE_DONE)
-            throw TSqlError{sqlite3_errmsg(Db)};
+            Fail();
         sqlite3_reset(Handle);
     }
 
@@ -55,10 +48,8 @@ private:
     void Check(int rc)
     {
         if (rc != SQLITE_OK)
-            throw TSqlError{sqlite3_errmsg(Db)};
+            Fail();
     }
-    sqlite3* Db;
-    sqlite3_stmt* Handle = nullptr;
 };
 
 void Exec(sqlite3* db, const std::string& sql)
