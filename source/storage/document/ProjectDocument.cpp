@@ -1,0 +1,216 @@
+#include "ProjectDocument.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "KDMEngineUtils.h"
+#include "ProjectSchema.h"
+#include "SquareGrid.h"
+#include "WorkingCopy.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
+}
+
+// A copy failure is not reported: the load that follows names the missing file.
+void CopyOver(const std::string& source, const std::string& target)
+{
+    std::error_code error;
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+    if (error)
+        DeleteWorkingCopy(target);
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+TDocumentPlaces TDocumentPlaces::Default()
+{
+    return {ProgramFolder() + ProjectTemplateName, WorkingCopyFolder()};
+}
+
+TProjectDocument::TProjectDocument(IProjectDocumentHost& host, std::string workingCopy)
+    : Host(host), WorkingCopyPath(std::move(workingCopy)), SavedFileName(WorkingCopyPath)
+{
+}
+
+TProjectDocument::~TProjectDocument()
+{
+    // The dispatcher lets go of the tables before the grid and the model go.
+    Changes.reset();
+    SquareGrid.reset();
+}
+
+std::unique_ptr<TProjectDocument> TProjectDocument::New(IProjectDocumentHost& host,
+                                                        const TDocumentPlaces& places,
+                                                        const std::string& name, int colCount,
+                                                        int rowCount, int sideLength,
+                                                        std::time_t created)
+{
+    return Create(host, places, places.TemplateFile, TMode::New,
+                  {name, colCount, rowCount, sideLength}, created);
+}
+
+std::unique_ptr<TProjectDocument> TProjectDocument::Open(IProjectDocumentHost& host,
+                                                         const TDocumentPlaces& places,
+                                                         const std::string& fileName,
+                                                         std::time_t created)
+{
+    return Create(host, places, fileName, TMode::Open, {}, created);
+}
+
+std::unique_ptr<TProjectDocument> TProjectDocument::Recover(IProjectDocumentHost& host,
+                                                            const TDocumentPlaces& places,
+                                                            const std::string& foundCopy,
+                                                            std::time_t created)
+{
+    return Create(host, places, foundCopy, TMode::Recover, {}, created);
+}
+
+std::unique_ptr<TProjectDocument> TProjectDocument::Create(IProjectDocumentHost& host,
+                                                           const TDocumentPlaces& places,
+                                                           const std::string& source, TMode mode,
+                                                           const TNewGrid& newGrid,
+                                                           std::time_t created)
+{
+    std::string workingCopy = ClaimWorkingCopy(places.WorkingFolder, created);
+    std::unique_ptr<TProjectDocument> document(new TProjectDocument(host, workingCopy));
+    try {
+        CopyOver(source, workingCopy);
+        document->OpenWorkingCopy(mode, source, newGrid);
+    } catch (...) {
+        // No half-open project, and no broken copy offered for recovery at the next start.
+        document.reset();
+        DeleteWorkingCopy(workingCopy);
+        throw;
+    }
+    return document;
+}
+
+void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
+                                       const TNewGrid& newGrid)
+{
+    if (!FileExists(WorkingCopyPath)) {
+        throw EKDMException("[" + ModelComponentName + "]属性设置错误，文件[" + WorkingCopyPath +
+                            "]不存在");
+    }
+    ProjectModel = KDMEngine()->CreateModel(true, 0);
+    KDMEngine()->CreateReader()->LoadFromFile(WorkingCopyPath, ProjectModel.Get(), false);
+    // The grid raises a clear error when the file lacks the project's database or tables.
+    if (mode == TMode::New) {
+        SquareGrid = TSquareGrid::CreateNew(ProjectModel, newGrid.Name, newGrid.Rows,
+                                            newGrid.Cols, newGrid.Side);
+    } else {
+        SquareGrid = TSquareGrid::Create(ProjectModel);
+    }
+    IGridChangeListener& listener = *this;
+    Changes = std::make_unique<TGridChangeDispatcher>(*SquareGrid, listener);
+
+    switch (mode) {
+    case TMode::New:
+        WriteModel(WorkingCopyPath);
+        break;
+    case TMode::Open:
+        SquareGrid->SetSavePath(AbsolutePath(source));
+        SavedFileName = SquareGrid->SavePath();
+        break;
+    case TMode::Recover:
+        SavedFileName = SquareGrid->SavePath();
+        if (SavedFileName.empty())
+            SavedFileName = WorkingCopyPath;
+        break;
+    }
+    // Shown: whatever opening wrote is not an unsaved change, but a restored project's
+    // content was never saved.
+    IsModified = mode == TMode::Recover;
+}
+
+void TProjectDocument::WriteModel(const std::string& fileName)
+{
+    KDMEngine()->CreateWriter()->SaveToFile(fileName, ProjectModel.Get(), true, true);
+}
+
+bool TProjectDocument::SaveFile()
+{
+    if (NeverSaved())
+        return SaveAsANewFile(SaveTitle);
+    WriteModel(SavedFileName);
+    WriteModel(WorkingCopyPath);
+    IsModified = false;
+    return true;
+}
+
+bool TProjectDocument::SaveAsANewFile(const std::string& title)
+{
+    TSaveFileRequest request;
+    request.Title = title;
+    if (!NeverSaved())
+        request.InitialFile = SavedFileName;
+    std::optional<std::string> chosen = Host.ChooseSaveFile(request);
+    if (!chosen || chosen->empty())
+        return false;
+    // The file carries its own path, so opening it and saving again needs no dialog.
+    std::string path = AbsolutePath(*chosen);
+    SquareGrid->SetSavePath(path);
+    WriteModel(path);
+    WriteModel(WorkingCopyPath);
+    SavedFileName = path;
+    IsModified = false;
+    return true;
+}
+
+void TProjectDocument::SaveWorkingCopy()
+{
+    WriteModel(WorkingCopyPath);
+}
+
+std::string TProjectDocument::CloseQuestion() const
+{
+    return "'" + SquareGrid->Name() + "'" + "尚未保存，退出前要保存吗？";
+}
+
+bool TProjectDocument::CloseQuery()
+{
+    bool canClose = true;
+    if (IsModified || NeverSaved()) {
+        switch (Host.AskYesNoCancel(CloseQuestion(), CloseCaption)) {
+        case TQuestionAnswer::Cancel:
+            canClose = false;
+            break;
+        case TQuestionAnswer::Yes:
+            canClose = SaveFile();
+            break;
+        case TQuestionAnswer::No:
+            DeleteWorkingCopy(WorkingCopyPath);
+            break;
+        }
+    }
+    if (!IsModified && FileExists(WorkingCopyPath))
+        DeleteWorkingCopy(WorkingCopyPath);
+    return canClose;
+}
+
+void TProjectDocument::ProjectModified()
+{
+    IsModified = true;
+    if (Listener)
+        Listener->ProjectModified();
+}
+
+void TProjectDocument::ResultLabelsChanged()
+{
+    if (Listener)
+        Listener->ResultLabelsChanged();
+}

@@ -1,0 +1,115 @@
+// An open project: its model loaded from a working copy, the grid over it, and the steps
+// by which it is created, opened, restored, saved and closed. It has no windows; the
+// project window owns one and answers its questions through IProjectDocumentHost.
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "GridChangeDispatcher.h"
+#include "KDMInterface.h"
+#include "ProjectDocumentHost.h"
+
+class TSquareGrid;
+
+// Where a document finds the template and keeps its working copy.
+struct TDocumentPlaces {
+    std::string TemplateFile;   // the project template "Original"
+    std::string WorkingFolder;  // with a trailing '/'
+
+    // The program's template and WorkingCopyFolder().
+    static TDocumentPlaces Default();
+};
+
+class TProjectDocument : private IGridChangeListener {
+public:
+    // A new project from the template, written to its working copy at once.
+    static std::unique_ptr<TProjectDocument> New(IProjectDocumentHost& host,
+                                                 const TDocumentPlaces& places,
+                                                 const std::string& name, int colCount,
+                                                 int rowCount, int sideLength,
+                                                 std::time_t created = std::time(nullptr));
+    // A project file; the file's own path becomes its SavePath, so a moved file saves
+    // where it now is.
+    static std::unique_ptr<TProjectDocument> Open(IProjectDocumentHost& host,
+                                                  const TDocumentPlaces& places,
+                                                  const std::string& fileName,
+                                                  std::time_t created = std::time(nullptr));
+    // A working copy left behind by an abnormal end, copied to a new working copy; marked
+    // modified, and never saved when it carries no SavePath. The caller deletes the
+    // copies it found.
+    static std::unique_ptr<TProjectDocument> Recover(IProjectDocumentHost& host,
+                                                     const TDocumentPlaces& places,
+                                                     const std::string& foundCopy,
+                                                     std::time_t created = std::time(nullptr));
+
+    // Leaves the working copy on disk: only the close query decides to delete it, so a
+    // project lost any other way is offered for recovery.
+    ~TProjectDocument();
+    TProjectDocument(const TProjectDocument&) = delete;
+    TProjectDocument& operator=(const TProjectDocument&) = delete;
+
+    IKDMModel* Model() const { return ProjectModel.Get(); }
+    TSquareGrid& Grid() const { return *SquareGrid; }
+    // Bracket many-field edits (a matrix node, clearing the design) in its batches.
+    TGridChangeDispatcher& Dispatcher() const { return *Changes; }
+    const std::string& WorkingCopy() const { return WorkingCopyPath; }
+    const std::string& FileName() const { return SavedFileName; }
+    bool Modified() const { return IsModified; }
+    void SetModified(bool value) { IsModified = value; }
+    // Still on its working copy: Save asks for a name.
+    bool NeverSaved() const { return SavedFileName == WorkingCopyPath; }
+
+    // Told of every change after the document has marked itself modified. Not owned.
+    void SetListener(IGridChangeListener* listener) { Listener = listener; }
+
+    // Save: to the file name, or through Save As with the title "保存" when the project
+    // has never been saved. False when the dialog was cancelled.
+    bool SaveFile();
+    // Save As: asks for a path with the given title; false, with nothing changed, when
+    // cancelled.
+    bool SaveAsANewFile(const std::string& title);
+    // Writes the working copy, modified or not (the periodic save).
+    void SaveWorkingCopy();
+
+    // The question asked before closing an unsaved project.
+    std::string CloseQuestion() const;
+    // The close query: asks when the project is unsaved, saves on Yes, drops the working
+    // copy on No. True when the project may close. A project found unmodified loses its
+    // working copy even when it stays open; the next periodic save writes it again.
+    bool CloseQuery();
+
+    inline static const std::string ModelComponentName = "mdlEWC";
+    inline static const std::string SaveTitle = "保存";
+    inline static const std::string SaveAsTitle = "另存为";
+    inline static const std::string CloseCaption = "提示";
+
+private:
+    enum class TMode { New, Open, Recover };
+    struct TNewGrid {
+        std::string Name;
+        int Cols = 0, Rows = 0, Side = 0;
+    };
+
+    TProjectDocument(IProjectDocumentHost& host, std::string workingCopy);
+    static std::unique_ptr<TProjectDocument> Create(IProjectDocumentHost& host,
+                                                    const TDocumentPlaces& places,
+                                                    const std::string& source, TMode mode,
+                                                    const TNewGrid& newGrid,
+                                                    std::time_t created);
+    void OpenWorkingCopy(TMode mode, const std::string& source, const TNewGrid& newGrid);
+    void WriteModel(const std::string& fileName);
+
+    void ProjectModified() override;
+    void ResultLabelsChanged() override;
+
+    IProjectDocumentHost& Host;
+    std::string WorkingCopyPath;
+    std::string SavedFileName;
+    bool IsModified = false;
+    IGridChangeListener* Listener = nullptr;
+    TKDMPtr<IKDMModel> ProjectModel;
+    std::unique_ptr<TSquareGrid> SquareGrid;
+    std::unique_ptr<TGridChangeDispatcher> Changes;
+};

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DocumentTestSupport.h"
+#include "SingleSquare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string CloseText = "'场地一'尚未保存，退出前要保存吗？";
+
+TTestGrid LoadFile(const std::string& file)
+{
+    return TTestGrid::Load(file);
+}
+
+class ProjectDocumentTest : public ::testing::Test, protected TDocumentFixture {};
+
+TEST_F(ProjectDocumentTest, NewProjectLivesOnItsWorkingCopyUntilSaved)
+{
+    auto document = New(3, 2);
+    ASSERT_EQ(WorkingCopies().size(), 1u);
+    EXPECT_EQ(document->WorkingCopy(), WorkingCopies()[0]);
+    EXPECT_EQ(document->FileName(), document->WorkingCopy());
+    EXPECT_TRUE(document->NeverSaved());
+    EXPECT_FALSE(document->Modified());
+    EXPECT_EQ(document->Grid().RowCount(), 2);
+    EXPECT_EQ(document->Grid().ColCount(), 3);
+
+    // Written at once: the copy on disk already holds the grid.
+    auto onDisk = LoadFile(document->WorkingCopy());
+    EXPECT_EQ(onDisk.Grid->RowCount(), 2);
+    EXPECT_EQ(onDisk.Grid->ColCount(), 3);
+    EXPECT_EQ(onDisk.Grid->Name(), "场地一");
+}
+
+TEST_F(ProjectDocumentTest, WorkingCopyIsNamedAfterTheCreationTime)
+{
+    std::time_t when = std::time(nullptr);
+    auto document = New(3, 2, when);
+    EXPECT_EQ(fs::path(document->WorkingCopy()).filename().string(),
+              "tmp" + WorkingCopyStamp(when) + ".tmpdb");
+}
+
+TEST_F(ProjectDocumentTest, ProjectsCreatedInOneSecondKeepSeparateWorkingCopies)
+{
+    std::time_t when = std::time(nullptr);
+    auto first = New(3, 2, when);
+    auto second = New(4, 1, when);
+    ASSERT_NE(first->WorkingCopy(), second->WorkingCopy());
+    EXPECT_EQ(fs::path(second->WorkingCopy()).filename().string(),
+              "tmp" + WorkingCopyStamp(when) + "_2.tmpdb");
+    second->Grid().SetH0("50");
+    second->SaveWorkingCopy();
+    EXPECT_EQ(LoadFile(first->WorkingCopy()).Grid->ColCount(), 3);
+    EXPECT_EQ(LoadFile(second->WorkingCopy()).Grid->ColCount(), 4);
+}
+
+TEST_F(ProjectDocumentTest, ChangesMarkModifiedAndAreRecomputed)
+{
+    struct TCounter : IGridChangeListener {
+        int Modified = 0, Labels = 0;
+        void ProjectModified() override { ++Modified; }
+        void ResultLabelsChanged() override { ++Labels; }
+    } listener;
+    auto document = New(1, 1);
+    document->SetListener(&listener);
+    auto& grid = document->Grid();
+    grid.SetH0("10");
+    for (int i = 1; i <= 2; ++i) {
+        for (int j = 1; j <= 2; ++j)
+            grid.SetNodeNatural(i, j, "9");
+    }
+    EXPECT_TRUE(document->Modified());
+    EXPECT_GT(listener.Modified, 0);
+    EXPECT_GT(listener.Labels, 0);
+    // 20 m x 20 m filled by 1 m everywhere.
+    EXPECT_DOUBLE_EQ(grid.FillingVolume(), 400.0);
+}
+
+TEST_F(ProjectDocumentTest, NewProjectClosedUnchangedStillAsksAndNoDeletesItsCopy)
+{
+    auto document = New();
+    Host.Answers = {TQuestionAnswer::No};
+    EXPECT_TRUE(document->CloseQuery());
+    ASSERT_EQ(Host.Questions.size(), 1u);
+    EXPECT_EQ(Host.Questions[0].Text, CloseText);
+    EXPECT_EQ(Host.Questions[0].Caption, "提示");
+    EXPECT_TRUE(WorkingCopies().empty());
+}
+
+TEST_F(ProjectDocumentTest, CloseAnsweredCancelKeepsTheProject)
+{
+    auto document = New();
+    document->Grid().SetH0("12.5");
+    ASSERT_TRUE(document->Modified());
+    Host.Answers = {TQuestionAnswer::Cancel};
+    EXPECT_FALSE(document->CloseQuery());
+    EXPECT_TRUE(document->Modified());
+    EXPECT_EQ(WorkingCopies().size(), 1u);
+}
+
+TEST_F(ProjectDocumentTest, CloseAnsweredYesSavesAndClosesOnlyWhenSaved)
+{
+    auto document = New();
+    document->Grid().SetH0("12.5");
+
+    // Yes, then the save dialog is cancelled: the project stays open and unsaved.
+    Host.Answers = {TQuestionAnswer::Yes};
+    Host.SaveAnswers = {std::nullopt};
+    EXPECT_FALSE(document->CloseQuery());
+    EXPECT_EQ(Host.SaveRequests.back().Title, "保存");
+    EXPECT_TRUE(document->Modified());
+    EXPECT_EQ(WorkingCopies().size(), 1u);
+
+    Host.Answers = {TQuestionAnswer::Yes};
+    Host.SaveAnswers = {Files.File("kept.ewcdb")};
+    EXPECT_TRUE(document->CloseQuery());
+    EXPECT_TRUE(WorkingCopies().empty());
+    EXPECT_EQ(LoadFile(Files.File("kept.ewcdb")).Grid->H0(), "12.5");
+}
+
+TEST_F(ProjectDocumentTest, SaveAsAsksWithTheProjectFileDialog)
+{
+    auto document = New();
+    Host.SaveAnswers = {Files.File("a.ewcdb")};
+    ASSERT_TRUE(document->SaveAsANewFile("另存为"));
+    ASSERT_EQ(Host.SaveRequests.size(), 1u);
+    const TSaveFileRequest& request = Host.SaveRequests[0];
+    EXPECT_EQ(request.Title, "另存为");
+    EXPECT_EQ(request.Filter, "EWC工程文件(*.ewcdb)|*.ewcdb");
+    EXPECT_EQ(request.DefaultExt, ".ewcdb");
+    EXPECT_TRUE(request.OverwritePrompt);
+    EXPECT_TRUE(request.HideReadOnly);
+    EXPECT_TRUE(request.InitialFile.empty());
+
+    document->Grid().SetH0("3");
+    Host.SaveAnswers = {Files.File("b.ewcdb")};
+    ASSERT_TRUE(document->SaveAsANewFile("另存为"));
+    EXPECT_EQ(Host.SaveRequests[1].InitialFile, Files.File("a.ewcdb"));
+}
+
+TEST_F(ProjectDocumentTest, SaveAsWritesItsOwnPathIntoTheFileAndTheWorkingCopy)
+{
+    auto document = New();
+    document->Grid().SetH0("7.25");
+    std::string file = Files.File("site.ewcdb");
+    Host.SaveAnswers = {file};
+    ASSERT_TRUE(document->SaveAsANewFile("另存为"));
+    EXPECT_EQ(document->FileName(), file);
+    EXPECT_FALSE(document->NeverSaved());
+    EXPECT_FALSE(document->Modified());
+    EXPECT_EQ(LoadFile(file).Grid->SavePath(), file);
+    EXPECT_EQ(LoadFile(file).Grid->H0(), "7.25");
+    EXPECT_EQ(ReadBytes(document->WorkingCopy()), ReadBytes(file));
+
+    // Opened again, Save writes back to that path without a dialog.
+    document.reset();
+    auto reopened = Open(file);
+    EXPECT_FALSE(reopened->Modified());
+    EXPECT_EQ(reopened->FileName(), file);
+    reopened->Grid().SetH0("8");
+    EXPECT_TRUE(reopened->Modified());
+    ASSERT_TRUE(reopened->SaveFile());
+    EXPECT_EQ(Host.SaveRequests.size(), 1u);
+    EXPECT_FALSE(reopened->Modified());
+    EXPECT_EQ(LoadFile(file).Grid->H0(), "8");
+    EXPECT_EQ(LoadFile(reopened->WorkingCopy()).Grid->H0(), "8");
+}
+
+TEST_F(ProjectDocumentTest, CancelledSaveDialogChangesNothing)
+{
+    std::string file = SavedProject();
+    auto opened = Open(file);
+    opened->Grid().SetH0("1");
+    auto fresh = New();
+    fresh->Grid().SetH0("2");
+    auto workingBefore = FolderContent(Working.File(""));
+    auto filesBefore = FolderContent(Files.File(""));
+
+    for (auto* document : {opened.get(), fresh.get()}) {
+        std::string name = document->FileName();
+        std::string savePath = document->Grid().SavePath();
+        Host.SaveAnswers = {std::nullopt};
+        EXPECT_FALSE(document->SaveAsANewFile("另存为"));
+        EXPECT_EQ(document->FileName(), name);
+        EXPECT_EQ(document->Grid().SavePath(), savePath);
+        EXPECT_TRUE(document->Modified());
+    }
+    // The never-saved one goes through the dialog on Save as well.
+    Host.SaveAnswers = {std::nullopt};
+    EXPECT_FALSE(fresh->SaveFile());
+    EXPECT_TRUE(fresh->Modified());
+    EXPECT_EQ(FolderContent(Working.File("")), workingBefore);
+    EXPECT_EQ(FolderContent(Files.File("")), filesBefore);
+}
+
+TEST_F(ProjectDocumentTest, MovedFileOpensAndSavesAtItsNewPlace)
+{
+    std::string file = SavedProject("old.ewcdb");
+    std::string moved = Files.File("moved.ewcdb");
+    fs::rename(file, moved);
+
+    auto document = Open(moved);
+    EXPECT_EQ(document->Grid().SavePath(), moved);
+    EXPECT_EQ(document->FileName(), moved);
+    EXPECT_FALSE(document->Modified());
+    ASSERT_TRUE(document->SaveFile());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(LoadFile(moved).Grid->SavePath(), moved);
+}
+
+TEST_F(ProjectDocumentTest, OpenTakesARelativePathAsAnAbsoluteOne)
+{
+    std::string file = SavedProject();
+    auto before = fs::current_path();
+    fs::current_path(Files.File(""));
+    std::unique_ptr<TProjectDocument> document;
+    EXPECT_NO_THROW(document = Open("site.ewcdb"));
+    fs::current_path(before);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->FileName(), file);
+}
+
+TEST_F(ProjectDocumentTest, SavedUnmodifiedProjectClosesWithoutAskingAndDropsItsCopy)
+{
+    std::string file = SavedProject();
+    auto document = Open(file);
+    std::string copy = document->WorkingCopy();
+    EXPECT_TRUE(document->CloseQuery());
+    EXPECT_TRUE(Host.Questions.empty());
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(ProjectDocumentTest, ModifiedProjectAnsweredNoLeavesTheFileAsSaved)
+{
+    std::string file = SavedProject();
+    std::string saved = ReadBytes(file);
+    auto document = Open(file);
+    document->Grid().SetH0("99");
+    Host.Answers = {TQuestionAnswer::No};
+    EXPECT_TRUE(document->CloseQuery());
+    EXPECT_TRUE(WorkingCopies().empty());
+    EXPECT_EQ(ReadBytes(file), saved);
+}
+
+TEST_F(ProjectDocumentTest, PeriodicSaveWritesOnlyTheWorkingCopy)
+{
+    std::string file = SavedProject();
+    std::string saved = ReadBytes(file);
+    auto document = Open(file);
+    document->Grid().SetH0("42");
+    document->SaveWorkingCopy();
+    EXPECT_TRUE(document->Modified());
+    EXPECT_EQ(LoadFile(document->WorkingCopy()).Grid->H0(), "42");
+    EXPECT_EQ(ReadBytes(file), saved);
+}
+
+TEST_F(ProjectDocumentTest, RecoveredCopyWithoutSavePathCountsAsNeverSaved)
+{
+    auto lost = New();
+    lost->Grid().SetH0("5.5");
+    lost->SaveWorkingCopy();
+    std::string found = lost->WorkingCopy();
+    lost.reset();  // an abnormal end leaves the copy behind
+    ASSERT_TRUE(fs::exists(found));
+
+    auto document = TProjectDocument::Recover(Host, Places(), found);
+    EXPECT_NE(document->WorkingCopy(), found);
+    EXPECT_TRUE(document->Modified());
+    EXPECT_TRUE(document->NeverSaved());
+    EXPECT_EQ(document->Grid().H0(), "5.5");
+    Host.SaveAnswers = {Files.File("rescued.ewcdb")};
+    ASSERT_TRUE(document->SaveFile());
+    EXPECT_EQ(Host.SaveRequests.back().Title, "保存");
+    EXPECT_EQ(LoadFile(Files.File("rescued.ewcdb")).Grid->H0(), "5.5");
+}
+
+TEST_F(ProjectDocumentTest, RecoveredCopyOfASavedProjectSavesToItsFile)
+{
+    std::string file = SavedProject();
+    auto lost = Open(file);
+    lost->Grid().SetH0("6");
+    lost->SaveWorkingCopy();
+    std::string found = lost->WorkingCopy();
+    lost.reset();
+
+    auto document = TProjectDocument::Recover(Host, Places(), found);
+    EXPECT_TRUE(document->Modified());
+    EXPECT_EQ(document->FileName(), file);
+    ASSERT_TRUE(document->SaveFile());
+    EXPECT_TRUE(Host.SaveRequests.size() == 1u);  // only the one of SavedProject
+    EXPECT_EQ(LoadFile(file).Grid->H0(), "6");
+}
+
+TEST_F(ProjectDocumentTest, MissingTemplateNamesTheWorkingCopy)
+{
+    TDocumentPlaces places = Places();
+    places.TemplateFile = Files.File("no-template");
+    std::time_t when = std::time(nullptr);
+    std::string expected = Working.File("tmp" + WorkingCopyStamp(when) + ".tmpdb");
+    try {
+        TProjectDocument::New(Host, places, "x", 2, 2, 20, when);
+        FAIL() << "a project without its template";
+    } catch (const EKDMException& e) {
+        EXPECT_EQ(std::string(e.what()), "[mdlEWC]属性设置错误，文件[" + expected + "]不存在");
+    }
+    EXPECT_TRUE(WorkingCopies().empty());
+}
+
+struct TBadFile {
+    const char* Name;
+    std::string Content;
+    friend void PrintTo(const TBadFile& bad, std::ostream* out) { *out << bad.Name; }
+};
+
+class BadProjectFileTest : public ::testing::TestWithParam<TBadFile> {};
+
+TEST_P(BadProjectFileTest, OpeningLeavesNoHalfOpenProject)
+{
+    TDocumentFixture fixture;
+    std::string file = fixture.Files.File("bad.ewcdb");
+    const TBadFile& bad = GetParam();
+    if (bad.Content == "template") {
+        fs::copy_file(ProgramFolder() + ProjectTemplateName, file);  // schema, no project record
+    } else if (bad.Content == "missing") {
+        // nothing there
+    } else {
+        std::ofstream(file, std::ios::binary) << bad.Content;
+    }
+    try {
+        fixture.Open(file);
+        FAIL() << bad.Name << " was opened";
+    } catch (const EKDMException& e) {
+        EXPECT_STRNE(e.what(), "") << bad.Name;
+    }
+    EXPECT_TRUE(fixture.WorkingCopies().empty()) << bad.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadProjectFileTest,
+                         ::testing::Values(TBadFile{"Missing", "missing"},
+                                           TBadFile{"Empty", ""},
+                                           TBadFile{"Text", "not a project\n"},
+                                           TBadFile{"TemplateWithoutProject", "template"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
