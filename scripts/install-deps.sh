@@ -15,7 +15,7 @@ packages=(
   # .xlsx export
   libxlsxwriter-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # windows without a display, Chinese texts, screenshots, report pages, workbook checks
   xvfb xauth fonts-wqy-microhei imagemagick poppler-utils python3-xlrd locales
 )

@@ -335,7 +335,14 @@ TEST_P(BadProjectFileTest, OpeningLeavesNoHalfOpenProject)
         fixture.Open(file);
         FAIL() << bad.Name << " was opened";
     } catch (const EKDMException& e) {
-        EXPECT_STRNE(e.what(), "") << bad.Name;
+        std::string message = e.what();
+        if (bad.Content == "missing") {
+            EXPECT_NE(message.find("[mdlEWC]属性设置错误"), std::string::npos) << message;
+        } else {
+            // The file the user chose is named, not the copy the engine read.
+            EXPECT_NE(message.find(file), std::string::npos) << message;
+            EXPECT_EQ(message.find(".tmpdb"), std::string::npos) << message;
+        }
     }
     EXPECT_TRUE(fixture.WorkingCopies().empty()) << bad.Name;
 }

@@ -90,6 +90,21 @@ std::unique_ptr<TProjectDocument> TProjectDocument::Create(IProjectDocumentHost&
     try {
         CopyOver(source, workingCopy);
         document->OpenWorkingCopy(mode, source, newGrid);
+    } catch (const EKDMEngine& e) {
+        document.reset();
+        DeleteWorkingCopy(workingCopy);
+        // The engine read the working copy; the user knows the file they chose.
+        if (mode == TMode::New)
+            throw;
+        std::string message = e.what();
+        for (auto at = message.find(workingCopy); at != std::string::npos;
+             at = message.find(workingCopy, at + source.size())) {
+            message.replace(at, workingCopy.size(), source);
+        }
+        // The grid's checks of the records do not know the file.
+        if (message.find(source) == std::string::npos)
+            message = "工程文件 " + source + " 无效：" + message;
+        throw EKDMEngine(message, e.ErrorCode());
     } catch (...) {
         // No half-open project, and no broken copy offered for recovery at the next start.
         document.reset();

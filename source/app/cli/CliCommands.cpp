@@ -1,0 +1,381 @@
+#include "CliCommands.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "BlankText.h"
+#include "CliError.h"
+#include "DecimalText.h"
+#include "ElevationCsv.h"
+#include "FloatInputText.h"
+#include "KDMEngineUtils.h"
+#include "ProjectCommands.h"
+#include "ProjectDocument.h"
+#include "ProjectJson.h"
+#include "ProjectSchema.h"
+#include "ResultLabels.h"
+#include "SingleSquare.h"
+#include "SquareGrid.h"
+#include "SquareNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The save "dialog" of a batch run names the file given on the command line.
+class TCliHost : public IProjectDocumentHost {
+public:
+    explicit TCliHost(std::string target = {}) : Target(std::move(target)) {}
+    std::optional<std::string> ChooseSaveFile(const TSaveFileRequest&) override
+    {
+        if (Target.empty())
+            return std::nullopt;
+        return Target;
+    }
+    TQuestionAnswer AskYesNoCancel(const std::string&, const std::string&) override
+    {
+        return TQuestionAnswer::No;
+    }
+
+private:
+    std::string Target;
+};
+
+// Working copies of a batch run live in a private folder, so a run that is killed never
+// shows up in the application's recovery prompt.
+class TScratchFolder {
+public:
+    TScratchFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "terrava-cli-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder in " + pattern);
+        Path = pattern + "/";
+    }
+    ~TScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(Path, ignored);
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+    TDocumentPlaces Places() const { return {ProgramFolder() + ProjectTemplateName, Path}; }
+
+private:
+    std::string Path;
+};
+
+// The words of a command line, taken one by one.
+class TArgs {
+public:
+    explicit TArgs(const std::vector<std::string>& args) : Args(args) {}
+    bool Done() const { return Next >= Args.size(); }
+    const std::string& Peek() const { return Args[Next]; }
+    std::string Take(const std::string& what)
+    {
+        if (Done())
+            throw ECliUsage("missing " + what);
+        return Args[Next++];
+    }
+
+private:
+    const std::vector<std::string>& Args;
+    std::size_t Next = 0;
+};
+
+int PositiveInt(const std::string& text, const std::string& option)
+{
+    auto value = ParseIntegerText(text);
+    if (!value || *value < 1 || *value > INT32_MAX)
+        throw ECliUsage(option + " needs a whole number above 0, not \"" + text + "\"");
+    return static_cast<int>(*value);
+}
+
+bool OnOff(const std::string& text, const std::string& option)
+{
+    if (text == "on")
+        return true;
+    if (text == "off")
+        return false;
+    throw ECliUsage(option + " takes on or off, not \"" + text + "\"");
+}
+
+std::string Elevation(const std::string& text, const std::string& option)
+{
+    if (!IsFloatInputText(text))
+        throw ECliUsage(option + ": \"" + text + "\" is not an elevation");
+    return std::string(TrimBlanks(text));
+}
+
+double Volume(const std::string& text, const std::string& option)
+{
+    auto value = IsFloatInputText(text) ? ParseFloatText(text) : std::nullopt;
+    if (IsBlankText(text) || !value)
+        throw ECliUsage(option + ": \"" + text + "\" is not a volume");
+    return *value;
+}
+
+TSquareBase& SquareNamed(TProjectDocument& document, const std::string& name)
+{
+    auto address = ParseSquareName(name);
+    TSquareBase* square = address ? document.Grid().SquareOrChild(address->Row, address->Col,
+                                                                  address->ChildRow,
+                                                                  address->ChildCol)
+                                  : nullptr;
+    if (!square)
+        throw std::runtime_error("the project has no square named \"" + name + "\"");
+    return *square;
+}
+
+char CornerOf(const std::string& text, const std::string& option)
+{
+    if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'D')
+        return text[0];
+    throw ECliUsage(option + " takes a corner A, B, C or D, not \"" + text + "\"");
+}
+
+// Opens a project file, lets the command change it and saves it; the file is left alone
+// when anything fails.
+void ChangeProject(const std::string& file, const std::function<void(TProjectDocument&)>& change)
+{
+    if (!fs::is_regular_file(file))
+        throw std::runtime_error("no project file " + file);
+    TScratchFolder scratch;
+    TCliHost host;
+    auto document = TProjectDocument::Open(host, scratch.Places(), file);
+    change(*document);
+    if (!document->SaveFile())
+        throw std::runtime_error("the project was not saved");
+}
+
+int CommandNew(TArgs& args, std::ostream& out)
+{
+    std::string file = args.Take("the project file to create");
+    int rows = 0, cols = 0, side = 0;
+    std::string name;
+    bool force = false;
+    while (!args.Done()) {
+        std::string option = args.Take("an option");
+        if (option == "--rows")
+            rows = PositiveInt(args.Take("the row count"), option);
+        else if (option == "--cols")
+            cols = PositiveInt(args.Take("the column count"), option);
+        else if (option == "--side")
+            side = PositiveInt(args.Take("the side length"), option);
+        else if (option == "--name")
+            name = args.Take("the project name");
+        else if (option == "--force")
+            force = true;
+        else
+            throw ECliUsage("new does not know " + option);
+    }
+    if (!rows || !cols || !side)
+        throw ECliUsage("new needs --rows, --cols and --side");
+    if (fs::exists(file) && !force)
+        throw std::runtime_error(file + " exists already (--force replaces it)");
+    if (name.empty())
+        name = fs::path(file).stem().string();
+
+    TScratchFolder scratch;
+    TCliHost host(file);
+    auto document = TProjectDocument::New(host, scratch.Places(), name, cols, rows, side);
+    if (!document->SaveAsANewFile(TProjectDocument::SaveAsTitle))
+        throw std::runtime_error("the project was not saved");
+    out << "created " << document->FileName() << ": " << rows << " x " << cols << " squares of "
+        << side << " m\n";
+    return 0;
+}
+
+int CommandImport(TArgs& args, std::ostream& out)
+{
+    std::string file = args.Take("the project file");
+    std::string natural, design;
+    while (!args.Done()) {
+        std::string option = args.Take("an option");
+        if (option == "--natural")
+            natural = args.Take("the natural elevations CSV");
+        else if (option == "--design")
+            design = args.Take("the design elevations CSV");
+        else
+            throw ECliUsage("import does not know " + option);
+    }
+    if (natural.empty() && design.empty())
+        throw ECliUsage("import needs --natural or --design");
+
+    int nodes = 0;
+    ChangeProject(file, [&](TProjectDocument& document) {
+        int rows = document.Grid().RowCount() + 1, cols = document.Grid().ColCount() + 1;
+        // Both files are read and checked before anything is written.
+        std::vector<std::pair<bool, TElevationMatrix>> matrices;
+        if (!natural.empty())
+            matrices.emplace_back(true, ReadElevationCsv(natural, rows, cols));
+        if (!design.empty())
+            matrices.emplace_back(false, ReadElevationCsv(design, rows, cols));
+        TGridChangeDispatcher::TBatch batch(document.Dispatcher());
+        for (const auto& [isNatural, matrix] : matrices) {
+            for (int i = 1; i <= rows; ++i) {
+                for (int j = 1; j <= cols; ++j)
+                    SetNodeElevation(document, i, j, isNatural, matrix[i - 1][j - 1]);
+            }
+            nodes += rows * cols;
+        }
+    });
+    out << "imported " << nodes << " node elevations into " << file << "\n";
+    return 0;
+}
+
+int CommandSet(TArgs& args, std::ostream& out)
+{
+    std::string file = args.Take("the project file");
+    if (args.Done())
+        throw ECliUsage("set needs at least one option");
+    int applied = 0;
+    ChangeProject(file, [&](TProjectDocument& document) {
+        TSquareGrid& grid = document.Grid();
+        while (!args.Done()) {
+            std::string option = args.Take("an option");
+            if (option == "--h0") {
+                grid.SetH0(Elevation(args.Take("the design elevation"), option));
+            } else if (option == "--auto-h0") {
+                SetAutoH0(document, OnOff(args.Take("on or off"), option));
+            } else if (option == "--side") {
+                grid.SetSideLength(PositiveInt(args.Take("the side length"), option));
+            } else if (option == "--mode") {
+                TSquareBase& square = SquareNamed(document, args.Take("a square"));
+                std::string mode = args.Take("the calculation mode");
+                if (mode != "0" && mode != "1" && mode != "2")
+                    throw ECliUsage("--mode takes 0, 1 or 2, not \"" + mode + "\"");
+                square.SetCalcMode(mode[0] - '0');
+            } else if (option == "--counted") {
+                TSquareBase& square = SquareNamed(document, args.Take("a square"));
+                square.SetNeedCalc(OnOff(args.Take("on or off"), option));
+            } else if (option == "--only-extra") {
+                TSquareBase& square = SquareNamed(document, args.Take("a square"));
+                square.SetOnlyCalcByUser(OnOff(args.Take("on or off"), option));
+            } else if (option == "--extra") {
+                TSquareBase& square = SquareNamed(document, args.Take("a square"));
+                double cut = Volume(args.Take("the extra cut"), option);
+                double fill = Volume(args.Take("the extra fill"), option);
+                TGridChangeDispatcher::TBatch batch(document.Dispatcher());
+                square.SetExtraExcavationVolume(cut);
+                square.SetExtraFillingVolume(fill);
+            } else if (option == "--natural" || option == "--design") {
+                TSquareBase& square = SquareNamed(document, args.Take("a square"));
+                char corner = CornerOf(args.Take("a corner"), option);
+                std::string value = Elevation(args.Take("an elevation"), option);
+                SetCornerElevation(document, square, corner, option == "--natural", value);
+            } else if (option == "--square-h0") {
+                TSquareBase& square = SquareNamed(document, args.Take("a square"));
+                square.SetH0(Elevation(args.Take("an elevation"), option));
+            } else if (option == "--subdivide") {
+                std::string name = args.Take("a square");
+                TSquareBase& square = SquareNamed(document, name);
+                std::string count = args.Take("the subdivision count");
+                auto n = ParseIntegerText(count);
+                if (!n || *n < 2 || *n > 10)
+                    throw ECliUsage("--subdivide takes 2 … 10, not \"" + count + "\"");
+                if (square.ParentSquare())
+                    throw std::runtime_error(name + " is a child square and cannot be divided");
+                if (square.GetChildRow() > 1)
+                    throw std::runtime_error(name + " is subdivided already");
+                SubdivideSquare(document, square.Row(), square.Col(), static_cast<int>(*n));
+            } else if (option == "--unsubdivide") {
+                std::string name = args.Take("a square");
+                TSquareBase& named = SquareNamed(document, name);
+                TSquareBase& square = named.ParentSquare() ? *named.ParentSquare() : named;
+                if (square.GetChildRow() < 2)
+                    throw std::runtime_error(name + " is not subdivided");
+                RemoveSubdivision(document, square.Row(), square.Col());
+            } else {
+                throw ECliUsage("set does not know " + option);
+            }
+            ++applied;
+        }
+    });
+    out << "applied " << applied << (applied == 1 ? " change" : " changes") << " to " << file
+        << "\n";
+    return 0;
+}
+
+int CommandSummary(TArgs& args, std::ostream& out)
+{
+    std::string file = args.Take("the project file");
+    bool json = false;
+    while (!args.Done()) {
+        std::string option = args.Take("an option");
+        if (option == "--json")
+            json = true;
+        else
+            throw ECliUsage("summary does not know " + option);
+    }
+    if (!fs::is_regular_file(file))
+        throw std::runtime_error("no project file " + file);
+    // Read only: the project is loaded as it is, without a working copy.
+    auto model = KDMEngine()->CreateModel(true, 0);
+    KDMEngine()->CreateReader()->LoadFromFile(file, model.Get(), true);
+    auto grid = TSquareGrid::Create(model);
+    if (json) {
+        WriteProjectJson(*model, out);
+        return 0;
+    }
+    TResultLabels labels = ResultLabelsOf(*grid);
+    out << "挖方(m3): " << labels.Excavation << "\n"
+        << "填方(m3): " << labels.Filling << "\n"
+        << "面积(m2): " << labels.Area << "\n"
+        << "平均设计标高(m): " << labels.H0 << "\n";
+    return 0;
+}
+
+}  // namespace
+
+std::string CliUsage()
+{
+    return "usage:\n"
+           "  terrava-cli new OUT.ewcdb --rows R --cols C --side S [--name NAME] [--force]\n"
+           "  terrava-cli import FILE --natural NATURAL.csv [--design DESIGN.csv]\n"
+           "  terrava-cli set FILE [--h0 X] [--auto-h0 on|off] [--side S]\n"
+           "      [--mode SQUARE 0|1|2] [--counted SQUARE on|off] [--only-extra SQUARE on|off]\n"
+           "      [--extra SQUARE CUT FILL] [--natural SQUARE A|B|C|D VALUE]\n"
+           "      [--design SQUARE A|B|C|D VALUE] [--square-h0 SQUARE VALUE]\n"
+           "      [--subdivide SQUARE N] [--unsubdivide SQUARE]\n"
+           "  terrava-cli summary FILE [--json]\n"
+           "SQUARE is a square's name (FG2_3) or a child square's (FG2_3:1_2). Options of set\n"
+           "apply in the order given. CSV files hold one line per row of nodes, top row\n"
+           "first, one cell per node; an empty cell is a value not entered.\n";
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    static const std::map<std::string, int (*)(TArgs&, std::ostream&)> commands = {
+        {"new", CommandNew},
+        {"import", CommandImport},
+        {"set", CommandSet},
+        {"summary", CommandSummary},
+    };
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? err : out) << CliUsage();
+        return args.empty() ? 2 : 0;
+    }
+    auto command = commands.find(args[0]);
+    if (command == commands.end()) {
+        err << "terrava-cli: unknown command \"" << args[0] << "\"\n" << CliUsage();
+        return 2;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    TArgs words(rest);
+    try {
+        return command->second(words, out);
+    } catch (const ECliUsage& e) {
+        err << "terrava-cli " << args[0] << ": " << e.what() << "\n" << CliUsage();
+        return 2;
+    } catch (const std::exception& e) {
+        err << "terrava-cli " << args[0] << ": " << e.what() << "\n";
+        return 1;
+    }
+}

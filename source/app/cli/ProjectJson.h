@@ -1,0 +1,18 @@
+// A project's records as JSON, for scripts: {"Project": {...}, "Square": [...],
+// "ChildSquare": [...]}, each record an object keyed by the engine's field names in the
+// order of the schema. Numbers are JSON numbers (the shortest text that reads back the
+// same), texts strings, booleans true/false, an empty field null.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+class IKDMModel;
+
+void WriteProjectJson(IKDMModel& model, std::ostream& out);
+
+// A JSON string literal of UTF-8 text; bytes that are not UTF-8 become U+FFFD.
+std::string JsonString(std::string_view text);
+// A JSON number, or null for NaN and infinities, which JSON cannot hold.
+std::string JsonNumber(double value);

@@ -1,0 +1,68 @@
+#include "ProjectCommands.h"
+
+#include <stdexcept>
+
+#include "ProjectDocument.h"
+#include "SingleSquare.h"
+#include "SquareGrid.h"
+
+namespace {
+
+TSingleSquare& SquareAt(TProjectDocument& document, int r, int c)
+{
+    TSingleSquare* square = document.Grid().SquareAt(r, c);
+    if (!square) {
+        throw std::invalid_argument("方格 (" + std::to_string(r) + ", " + std::to_string(c) +
+                                    ") 不在网格内");
+    }
+    return *square;
+}
+
+void RenewAutoH0(TProjectDocument& document)
+{
+    if (document.Grid().AutoH0())
+        document.Grid().ComputeAutoH0();
+}
+
+}  // namespace
+
+void SetCornerElevation(TProjectDocument& document, TSquareBase& square, char corner,
+                        bool isNatural, const std::string& text)
+{
+    TGridChangeDispatcher::TBatch batch(document.Dispatcher());
+    square.SetCorner(corner, text, isNatural);
+}
+
+void SetNodeElevation(TProjectDocument& document, int i, int j, bool isNatural,
+                      const std::string& text)
+{
+    TGridChangeDispatcher::TBatch batch(document.Dispatcher());
+    if (isNatural)
+        document.Grid().SetNodeNatural(i, j, text);
+    else
+        document.Grid().SetNodeDesign(i, j, text);
+}
+
+void SetAutoH0(TProjectDocument& document, bool value)
+{
+    TGridChangeDispatcher::TBatch batch(document.Dispatcher());
+    document.Grid().SetAutoH0(value);
+    RenewAutoH0(document);
+}
+
+void SubdivideSquare(TProjectDocument& document, int r, int c, int n)
+{
+    TSingleSquare& square = SquareAt(document, r, c);
+    TGridChangeDispatcher::TBatch batch(document.Dispatcher());
+    square.Subdivide(n);
+    RenewAutoH0(document);
+}
+
+void RemoveSubdivision(TProjectDocument& document, int r, int c)
+{
+    TSingleSquare& square = SquareAt(document, r, c);
+    TGridChangeDispatcher::TBatch batch(document.Dispatcher());
+    square.RemoveChildren();
+    square.Calculate();
+    RenewAutoH0(document);
+}

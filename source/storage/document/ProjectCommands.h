@@ -1,0 +1,28 @@
+// The edits a user makes to an open project, each with the follow-up it needs (batched
+// recomputation, the automatic design elevation), shared by the project window and the
+// batch tool so both leave a project in the same state.
+#pragma once
+
+#include <string>
+
+class TProjectDocument;
+class TSquareBase;
+
+// A corner elevation typed for one square; it reaches every square sharing the node.
+void SetCornerElevation(TProjectDocument& document, TSquareBase& square, char corner,
+                        bool isNatural, const std::string& text);
+
+// A value of the elevation matrices, at node (i, j) of the grid.
+void SetNodeElevation(TProjectDocument& document, int i, int j, bool isNatural,
+                      const std::string& text);
+
+// Turns the automatic design elevation on or off; on, it is computed at once.
+void SetAutoH0(TProjectDocument& document, bool value);
+
+// Splits square (r, c) into n x n child squares (n in 2 … 10) and renews the automatic
+// design elevation. Raises std::invalid_argument for a square outside the grid or a bad
+// n, std::logic_error for a square already subdivided.
+void SubdivideSquare(TProjectDocument& document, int r, int c, int n);
+
+// Removes the child squares of square (r, c) and computes it again on its own corners.
+void RemoveSubdivision(TProjectDocument& document, int r, int c);
