@@ -188,6 +188,12 @@ TEST_F(CliTest, SubdivisionByNameAndRemovalFromAChild)
     EXPECT_EQ(t.Child(1, 2, 1, 1).NaturalHC(), "9");
     EXPECT_EQ(t.Child(1, 2, 2, 2).CalcMode(), 1);
 
+    // A child's corner that is its square's corner reaches the grid's neighbours.
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--natural", "FG1_2:1_3", "B", "7.5"}).Status, 0);
+    t = Load("site.ewcdb");
+    EXPECT_EQ(t.Square(1, 2).NaturalHB(), "7.5");
+    EXPECT_EQ(t.Square(1, 3).NaturalHA(), "7.5");
+
     struct {
         std::initializer_list<std::string> Words;
         const char* Says;

@@ -133,10 +133,10 @@ TSquareBase& SquareNamed(TProjectDocument& document, const std::string& name)
     return *square;
 }
 
-char CornerOf(const std::string& text, const std::string& option)
+TCorner CornerOf(const std::string& text, const std::string& option)
 {
     if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'D')
-        return text[0];
+        return static_cast<TCorner>(text[0] - 'A');
     throw ECliUsage(option + " takes a corner A, B, C or D, not \"" + text + "\"");
 }
 
@@ -267,7 +267,7 @@ int CommandSet(TArgs& args, std::ostream& out)
                 square.SetExtraFillingVolume(fill);
             } else if (option == "--natural" || option == "--design") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
-                char corner = CornerOf(args.Take("a corner"), option);
+                TCorner corner = CornerOf(args.Take("a corner"), option);
                 std::string value = Elevation(args.Take("an elevation"), option);
                 SetCornerElevation(document, square, corner, option == "--natural", value);
             } else if (option == "--square-h0") {

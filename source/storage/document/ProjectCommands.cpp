@@ -26,11 +26,14 @@ void RenewAutoH0(TProjectDocument& document)
 
 }  // namespace
 
-void SetCornerElevation(TProjectDocument& document, TSquareBase& square, char corner,
+void SetCornerElevation(TProjectDocument& document, TSquareBase& square, TCorner corner,
                         bool isNatural, const std::string& text)
 {
     TGridChangeDispatcher::TBatch batch(document.Dispatcher());
-    square.SetCorner(corner, text, isNatural);
+    if (isNatural)
+        square.SetNaturalH(corner, text);
+    else
+        square.SetDesignH(corner, text);
 }
 
 void SetNodeElevation(TProjectDocument& document, int i, int j, bool isNatural,

@@ -5,11 +5,13 @@
 
 #include <string>
 
-class TProjectDocument;
-class TSquareBase;
+#include "SquareBase.h"
 
-// A corner elevation typed for one square; it reaches every square sharing the node.
-void SetCornerElevation(TProjectDocument& document, TSquareBase& square, char corner,
+class TProjectDocument;
+
+// A corner elevation typed for one square, through the square's corner setter: it reaches
+// every square sharing the node, and from a child at its parent's corner the grid too.
+void SetCornerElevation(TProjectDocument& document, TSquareBase& square, TCorner corner,
                         bool isNatural, const std::string& text);
 
 // A value of the elevation matrices, at node (i, j) of the grid.
