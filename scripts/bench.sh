@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERRAVA_BUILD_TESTS=OFF
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERRAVA_BUILD_TESTS=OFF \
+      -DTERRAVA_BUILD_BENCHMARKS=ON
 cmake --build build/release
 for b in build/release/bin/*_bench; do
   echo "== $(basename "$b")"
