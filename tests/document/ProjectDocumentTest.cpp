@@ -197,6 +197,18 @@ TEST_F(ProjectDocumentTest, CancelledSaveDialogChangesNothing)
     EXPECT_EQ(FolderContent(Files.File("")), filesBefore);
 }
 
+TEST_F(ProjectDocumentTest, FailedSaveAsKeepsTheProjectAsItWas)
+{
+    std::string file = SavedProject();
+    auto document = Open(file);
+    Host.SaveAnswers = {Files.File("no-such-folder/elsewhere.ewcdb")};
+    EXPECT_THROW(document->SaveAsANewFile("另存为"), EKDMEngine);
+    EXPECT_EQ(document->FileName(), file);
+    EXPECT_EQ(document->Grid().SavePath(), file);
+    EXPECT_FALSE(document->Modified());
+    EXPECT_FALSE(fs::exists(Files.File("no-such-folder")));
+}
+
 TEST_F(ProjectDocumentTest, MovedFileOpensAndSavesAtItsNewPlace)
 {
     std::string file = SavedProject("old.ewcdb");

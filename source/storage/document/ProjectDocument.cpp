@@ -178,8 +178,17 @@ bool TProjectDocument::SaveAsANewFile(const std::string& title)
         return false;
     // The file carries its own path, so opening it and saving again needs no dialog.
     std::string path = AbsolutePath(*chosen);
+    std::string oldSavePath = SquareGrid->SavePath();
+    bool wasModified = IsModified;
     SquareGrid->SetSavePath(path);
-    WriteModel(path);
+    try {
+        WriteModel(path);
+    } catch (...) {
+        // Not saved there: the project must not claim that path as its own.
+        SquareGrid->SetSavePath(oldSavePath);
+        IsModified = wasModified;
+        throw;
+    }
     WriteModel(WorkingCopyPath);
     SavedFileName = path;
     IsModified = false;

@@ -80,6 +80,8 @@ public:
     // working copy even when it stays open; the next periodic save writes it again.
     bool CloseQuery();
 
+    // How often the project window writes the working copy.
+    static constexpr int PeriodicSaveMs = 600000;
     inline static const std::string ModelComponentName = "mdlEWC";
     inline static const std::string SaveTitle = "保存";
     inline static const std::string SaveAsTitle = "另存为";
