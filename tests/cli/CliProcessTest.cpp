@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CliTestSupport.h"
 
 namespace {
@@ -12,9 +14,10 @@ struct TProcessResult {
     std::string Out, Err;
 };
 
-TProcessResult RunTool(const TCliFixture& fixture, const std::string& arguments)
+TProcessResult RunTool(const TCliFixture& fixture, const std::string& arguments,
+                       const std::string& tool = TERRAVA_CLI)
 {
-    std::string command = std::string("'") + TERRAVA_CLI + "' " + arguments + " >'" +
+    std::string command = "env -u KDMEngine '" + tool + "' " + arguments + " >'" +
                           fixture.File("out.txt") + "' 2>'" + fixture.File("err.txt") + "'";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fixture.Read("out.txt"),
@@ -42,6 +45,22 @@ TEST(CliProcess, ExitStatusAndMessagesGoWhereScriptsLookForThem)
     r = RunTool(f, "");
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err.rfind("usage:", 0), 0u);
+}
+
+TEST(CliProcess, WithoutItsEngineTheToolSaysWhatIsMissing)
+{
+    TCliFixture f;
+    ASSERT_EQ(RunTool(f, "new '" + f.File("p.ewcdb") + "' --rows 1 --cols 1 --side 10").Status, 0);
+    const std::string before = f.Read("p.ewcdb");
+    // A copy of the tool and its template, without the engine library beside them.
+    std::filesystem::create_directory(f.File("bare"));
+    std::filesystem::copy_file(TERRAVA_CLI, f.File("bare/terrava-cli"));
+    std::filesystem::copy_file(std::filesystem::path(TERRAVA_CLI).parent_path() / "Original",
+                               f.File("bare/Original"));
+    auto r = RunTool(f, "set '" + f.File("p.ewcdb") + "' --h0 3", f.File("bare/terrava-cli"));
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "terrava-cli set: 平台引擎文件 " + f.File("bare/libKDMEngine.so") + " 不存在\n");
+    EXPECT_EQ(f.Read("p.ewcdb"), before);
 }
 
 }  // namespace

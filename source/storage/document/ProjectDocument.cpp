@@ -93,8 +93,9 @@ std::unique_ptr<TProjectDocument> TProjectDocument::Create(IProjectDocumentHost&
     } catch (const EKDMEngine& e) {
         document.reset();
         DeleteWorkingCopy(workingCopy);
-        // The engine read the working copy; the user knows the file they chose.
-        if (mode == TMode::New)
+        // The engine read the working copy; the user knows the file they chose. Errors of
+        // the engine itself (a library that cannot be loaded) are not about the file.
+        if (mode == TMode::New || e.ErrorCode() != kdmeFile)
             throw;
         std::string message = e.what();
         for (auto at = message.find(workingCopy); at != std::string::npos;
