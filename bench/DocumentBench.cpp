@@ -116,8 +116,7 @@ void BM_SaveProject(benchmark::State& state)
     TBenchHost host;
     std::string file = SurveyedProject(folder, host, n);
     auto document = TProjectDocument::Open(host, folder.Places(), file);
-    for (auto _ : state)
-        document->SaveFile();  // the project file, then the working copy
+    for (auto _ : state) document->SaveFile();  // the project file, then the working copy
 }
 BENCHMARK(BM_SaveProject)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "CliTestSupport.h"
 #include "ChildSquare.h"
+#include "CliTestSupport.h"
 #include "KDMEngineUtils.h"
 #include "WorkingCopy.h"
 
@@ -26,8 +26,8 @@ protected:
 
 TEST_F(CliTest, NewWritesAnEmptyGridFromTheTemplate)
 {
-    auto r = Cli({"new", "@a.ewcdb", "--rows", "3", "--cols", "4", "--side", "20", "--name",
-                  "北区"});
+    auto r =
+        Cli({"new", "@a.ewcdb", "--rows", "3", "--cols", "4", "--side", "20", "--name", "北区"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     auto t = Load("a.ewcdb");
     EXPECT_EQ(t.Grid->RowCount(), 3);
@@ -49,9 +49,8 @@ TEST_F(CliTest, NewNeverReplacesAFileUnasked)
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find("exists already"), std::string::npos) << r.Err;
     EXPECT_EQ(Read("a.ewcdb"), "precious");
-    ASSERT_EQ(Cli({"new", "@a.ewcdb", "--rows", "1", "--cols", "1", "--side", "5", "--force"})
-                  .Status,
-              0);
+    ASSERT_EQ(
+        Cli({"new", "@a.ewcdb", "--rows", "1", "--cols", "1", "--side", "5", "--force"}).Status, 0);
     EXPECT_EQ(Load("a.ewcdb").Grid->SideLength(), 5);
 }
 
@@ -116,8 +115,8 @@ TEST_F(CliTest, ABadImportLeavesTheProjectAsItWas)
     for (const auto& c : cases) {
         Write("design.csv", c.Csv);
         // The natural file is fine; the design file spoils the whole command.
-        auto r = Cli({"import", "@site.ewcdb", "--natural", "@natural.csv", "--design",
-                      "@design.csv"});
+        auto r =
+            Cli({"import", "@site.ewcdb", "--natural", "@natural.csv", "--design", "@design.csv"});
         EXPECT_EQ(r.Status, 1);
         EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
         EXPECT_EQ(Read("site.ewcdb"), before);
@@ -131,9 +130,10 @@ TEST_F(CliTest, ABadImportLeavesTheProjectAsItWas)
 TEST_F(CliTest, SetAppliesOptionsInOrderAndRecomputes)
 {
     MakeSite();
-    auto r = Cli({"set", "@site.ewcdb", "--h0", "12", "--h0", "10", "--mode", "FG1_1", "1",
-                  "--mode", "FG1_1", "2", "--counted", "FG2_3", "off", "--extra", "FG1_2",
-                  "-5", "7.5", "--only-extra", "FG1_2", "on"});
+    auto r = Cli({"set",       "@site.ewcdb",  "--h0",  "12",      "--h0",  "10",
+                  "--mode",    "FG1_1",        "1",     "--mode",  "FG1_1", "2",
+                  "--counted", "FG2_3",        "off",   "--extra", "FG1_2", "-5",
+                  "7.5",       "--only-extra", "FG1_2", "on"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Out.find("applied 7 changes"), std::string::npos) << r.Out;
     auto t = Load("site.ewcdb");
@@ -157,8 +157,8 @@ TEST_F(CliTest, SetAppliesOptionsInOrderAndRecomputes)
 TEST_F(CliTest, CornerValuesReachEverySquareAtTheNode)
 {
     MakeSite();
-    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--natural", "FG1_1", "C", "8.75", "--design",
-                   "FG2_2", "A", "9"})
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--natural", "FG1_1", "C", "8.75", "--design", "FG2_2",
+                   "A", "9"})
                   .Status,
               0);
     auto t = Load("site.ewcdb");
@@ -180,10 +180,10 @@ TEST_F(CliTest, SubdivisionByNameAndRemovalFromAChild)
     EXPECT_NEAR(t.Square(1, 2).FillingVolume(), sum, 1e-9);
 
     // A child square's corner, then the child's mode, by the child's name.
-    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--natural", "FG1_2:2_2", "A", "9", "--mode",
-                   "FG1_2:2_2", "1"})
-                  .Status,
-              0);
+    ASSERT_EQ(
+        Cli({"set", "@site.ewcdb", "--natural", "FG1_2:2_2", "A", "9", "--mode", "FG1_2:2_2", "1"})
+            .Status,
+        0);
     t = Load("site.ewcdb");
     EXPECT_EQ(t.Child(1, 2, 1, 1).NaturalHC(), "9");
     EXPECT_EQ(t.Child(1, 2, 2, 2).CalcMode(), 1);

@@ -59,7 +59,8 @@ TEST(CliProcess, WithoutItsEngineTheToolSaysWhatIsMissing)
                                f.File("bare/Original"));
     auto r = RunTool(f, "set '" + f.File("p.ewcdb") + "' --h0 3", f.File("bare/terrava-cli"));
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, "terrava-cli set: 平台引擎文件 " + f.File("bare/libKDMEngine.so") + " 不存在\n");
+    EXPECT_EQ(r.Err,
+              "terrava-cli set: 平台引擎文件 " + f.File("bare/libKDMEngine.so") + " 不存在\n");
     EXPECT_EQ(f.Read("p.ewcdb"), before);
 }
 

@@ -62,9 +62,9 @@ protected:
 
     void ExpectNear(double actual, double expected, const std::string& what) const
     {
-        double tolerance = std::max(Expected["tolerance"]["absolute"].get<double>(),
-                                    Expected["tolerance"]["relative"].get<double>() *
-                                        std::fabs(expected));
+        double tolerance =
+            std::max(Expected["tolerance"]["absolute"].get<double>(),
+                     Expected["tolerance"]["relative"].get<double>() * std::fabs(expected));
         EXPECT_NEAR(actual, expected, tolerance) << what;
     }
 
@@ -121,8 +121,7 @@ TEST_F(SampleSite, ShippedSampleIsTheTestedOne)
 {
     for (const char* name : {"natural.csv", "design.csv", "commands.txt"}) {
         EXPECT_FALSE(ReadText(DataFolder + "/" + name).empty()) << name;
-        EXPECT_EQ(ReadText(SampleFolder + "/" + name), ReadText(DataFolder + "/" + name))
-            << name;
+        EXPECT_EQ(ReadText(SampleFolder + "/" + name), ReadText(DataFolder + "/" + name)) << name;
     }
 }
 

@@ -70,8 +70,7 @@ TEST_F(ProjectDocumentTest, ChangesMarkModifiedAndAreRecomputed)
     auto& grid = document->Grid();
     grid.SetH0("10");
     for (int i = 1; i <= 2; ++i) {
-        for (int j = 1; j <= 2; ++j)
-            grid.SetNodeNatural(i, j, "9");
+        for (int j = 1; j <= 2; ++j) grid.SetNodeNatural(i, j, "9");
     }
     EXPECT_TRUE(document->Modified());
     EXPECT_GT(listener.Modified, 0);
@@ -360,8 +359,7 @@ TEST_P(BadProjectFileTest, OpeningLeavesNoHalfOpenProject)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadProjectFileTest,
-                         ::testing::Values(TBadFile{"Missing", "missing"},
-                                           TBadFile{"Empty", ""},
+                         ::testing::Values(TBadFile{"Missing", "missing"}, TBadFile{"Empty", ""},
                                            TBadFile{"Text", "not a project\n"},
                                            TBadFile{"TemplateWithoutProject", "template"}),
                          [](const auto& info) { return std::string(info.param.Name); });

@@ -39,8 +39,7 @@ TEST(SaveCrash, KilledDuringSaveLeavesThePreviousFileLoadable)
     ASSERT_TRUE(document->SaveAsANewFile("另存为"));
     const std::string before = ReadBytes(file);
     document->Grid().SetH0("123.456");
-    for (int i = 1; i <= 251; i += 5)
-        document->Grid().SetNodeNatural(i, i, "120.5");
+    for (int i = 1; i <= 251; i += 5) document->Grid().SetNodeNatural(i, i, "120.5");
 
     bool caughtMidway = false;
     for (int attempt = 0; attempt < 5 && !caughtMidway; ++attempt) {

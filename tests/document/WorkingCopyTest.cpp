@@ -52,8 +52,7 @@ TEST(WorkingCopy, ClaimsAFreeNameAndFindsThemInOrder)
     TTempFolder folder;
     std::time_t early = 1'600'000'000, late = early + 1;
     std::vector<std::string> claimed;
-    for (int n = 0; n < 11; ++n)
-        claimed.push_back(ClaimWorkingCopy(folder.File(""), early));
+    for (int n = 0; n < 11; ++n) claimed.push_back(ClaimWorkingCopy(folder.File(""), early));
     claimed.push_back(ClaimWorkingCopy(folder.File(""), late));
     std::ofstream(folder.File("left-over.txt")) << "not a working copy";
     fs::create_directory(folder.File("folder.tmpdb"));

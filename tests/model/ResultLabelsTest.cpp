@@ -12,13 +12,16 @@ TEST(ResultLabels, ThreeDecimalsAlways)
         double Value;
         const char* Text;
     } cases[] = {
-        {0, "0.000"},          {0.5, "0.500"},       {906.6666666666666, "906.667"},
-        {-0.0004, "0.000"},    {-12.3456, "-12.346"}, {1234567.0, "1234567.000"},
+        {0, "0.000"},
+        {0.5, "0.500"},
+        {906.6666666666666, "906.667"},
+        {-0.0004, "0.000"},
+        {-12.3456, "-12.346"},
+        {1234567.0, "1234567.000"},
         {0.0625, "0.062"},  // the double is exactly 0.0625: halves go to even
         {1e20, "100000000000000000000.000"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatThreeDecimals(c.Value), c.Text) << c.Value;
+    for (const auto& c : cases) EXPECT_EQ(FormatThreeDecimals(c.Value), c.Text) << c.Value;
 }
 
 TEST(ResultLabels, AbsoluteVolumesAreaAndH0AsStored)

@@ -124,10 +124,10 @@ double Volume(const std::string& text, const std::string& option)
 TSquareBase& SquareNamed(TProjectDocument& document, const std::string& name)
 {
     auto address = ParseSquareName(name);
-    TSquareBase* square = address ? document.Grid().SquareOrChild(address->Row, address->Col,
-                                                                  address->ChildRow,
-                                                                  address->ChildCol)
-                                  : nullptr;
+    TSquareBase* square = address
+                              ? document.Grid().SquareOrChild(address->Row, address->Col,
+                                                              address->ChildRow, address->ChildCol)
+                              : nullptr;
     if (!square)
         throw std::runtime_error("the project has no square named \"" + name + "\"");
     return *square;

@@ -17,8 +17,7 @@ EElevationCsv::EElevationCsv(const std::string& file, int line, int cell, const 
 namespace {
 
 // The cells of one line; quotes as spreadsheets write them ("" inside a quoted cell).
-std::vector<std::string> SplitCells(std::string_view line, const std::string& fileName,
-                                    int lineNo)
+std::vector<std::string> SplitCells(std::string_view line, const std::string& fileName, int lineNo)
 {
     std::vector<std::string> cells;
     std::string cell;
@@ -73,8 +72,7 @@ TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int node
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
     // Blank lines at the end are what editors leave; anywhere else they are a fault.
-    while (!lines.empty() && IsBlankText(lines.back()))
-        lines.pop_back();
+    while (!lines.empty() && IsBlankText(lines.back())) lines.pop_back();
 
     TElevationMatrix matrix;
     for (std::size_t k = 0; k < lines.size(); ++k) {

@@ -13,10 +13,11 @@ std::size_t Utf8Length(std::string_view text, std::size_t k)
 {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(k);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                       : lead >= 0xE0 && lead <= 0xEF   ? 3
-                                       : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                        : 0;
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0 || k + length > text.size())
         return 0;
     for (std::size_t i = 1; i < length; ++i) {
@@ -39,18 +40,18 @@ void WriteValue(IKDMField& field, std::ostream& out)
         return;
     }
     switch (field.Info().DataType) {
-    case dtString:
-        out << JsonString(field.AsString());
-        break;
-    case dtInteger:
-        out << field.AsInteger();
-        break;
-    case dtFloat:
-        out << JsonNumber(field.AsFloat());
-        break;
-    case dtBoolean:
-        out << (field.AsBoolean() ? "true" : "false");
-        break;
+        case dtString:
+            out << JsonString(field.AsString());
+            break;
+        case dtInteger:
+            out << field.AsInteger();
+            break;
+        case dtFloat:
+            out << JsonNumber(field.AsFloat());
+            break;
+        case dtBoolean:
+            out << (field.AsBoolean() ? "true" : "false");
+            break;
     }
 }
 

@@ -126,8 +126,8 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
     KDMEngine()->CreateReader()->LoadFromFile(WorkingCopyPath, ProjectModel.Get(), false);
     // The grid raises a clear error when the file lacks the project's database or tables.
     if (mode == TMode::New) {
-        SquareGrid = TSquareGrid::CreateNew(ProjectModel, newGrid.Name, newGrid.Rows,
-                                            newGrid.Cols, newGrid.Side);
+        SquareGrid = TSquareGrid::CreateNew(ProjectModel, newGrid.Name, newGrid.Rows, newGrid.Cols,
+                                            newGrid.Side);
     } else {
         SquareGrid = TSquareGrid::Create(ProjectModel);
     }
@@ -135,18 +135,18 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
     Changes = std::make_unique<TGridChangeDispatcher>(*SquareGrid, listener);
 
     switch (mode) {
-    case TMode::New:
-        WriteModel(WorkingCopyPath);
-        break;
-    case TMode::Open:
-        SquareGrid->SetSavePath(AbsolutePath(source));
-        SavedFileName = SquareGrid->SavePath();
-        break;
-    case TMode::Recover:
-        SavedFileName = SquareGrid->SavePath();
-        if (SavedFileName.empty())
-            SavedFileName = WorkingCopyPath;
-        break;
+        case TMode::New:
+            WriteModel(WorkingCopyPath);
+            break;
+        case TMode::Open:
+            SquareGrid->SetSavePath(AbsolutePath(source));
+            SavedFileName = SquareGrid->SavePath();
+            break;
+        case TMode::Recover:
+            SavedFileName = SquareGrid->SavePath();
+            if (SavedFileName.empty())
+                SavedFileName = WorkingCopyPath;
+            break;
     }
     // Shown: whatever opening wrote is not an unsaved change, but a restored project's
     // content was never saved.
@@ -211,15 +211,15 @@ bool TProjectDocument::CloseQuery()
     bool canClose = true;
     if (IsModified || NeverSaved()) {
         switch (Host.AskYesNoCancel(CloseQuestion(), CloseCaption)) {
-        case TQuestionAnswer::Cancel:
-            canClose = false;
-            break;
-        case TQuestionAnswer::Yes:
-            canClose = SaveFile();
-            break;
-        case TQuestionAnswer::No:
-            DeleteWorkingCopy(WorkingCopyPath);
-            break;
+            case TQuestionAnswer::Cancel:
+                canClose = false;
+                break;
+            case TQuestionAnswer::Yes:
+                canClose = SaveFile();
+                break;
+            case TQuestionAnswer::No:
+                DeleteWorkingCopy(WorkingCopyPath);
+                break;
         }
     }
     if (!IsModified && FileExists(WorkingCopyPath))

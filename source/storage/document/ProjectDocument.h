@@ -98,8 +98,7 @@ private:
     static std::unique_ptr<TProjectDocument> Create(IProjectDocumentHost& host,
                                                     const TDocumentPlaces& places,
                                                     const std::string& source, TMode mode,
-                                                    const TNewGrid& newGrid,
-                                                    std::time_t created);
+                                                    const TNewGrid& newGrid, std::time_t created);
     void OpenWorkingCopy(TMode mode, const std::string& source, const TNewGrid& newGrid);
     void WriteModel(const std::string& fileName);
 

@@ -82,8 +82,8 @@ std::string ClaimWorkingCopy(const std::string& folder, std::time_t created)
 {
     std::string base = WithSlash(folder) + "tmp" + WorkingCopyStamp(created);
     for (int n = 1; n < 10000; ++n) {
-        std::string path = base + (n == 1 ? "" : "_" + std::to_string(n)) +
-                           std::string(WorkingCopyExt);
+        std::string path =
+            base + (n == 1 ? "" : "_" + std::to_string(n)) + std::string(WorkingCopyExt);
         // O_EXCL makes the reservation atomic against another process doing the same.
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
@@ -105,9 +105,8 @@ std::vector<std::string> FindWorkingCopies(const std::string& folder)
         if (path.extension() == WorkingCopyExt && !it->is_directory(error))
             found.push_back(path.string());
     }
-    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        return SortKey(a) < SortKey(b);
-    });
+    std::sort(found.begin(), found.end(),
+              [](const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); });
     return found;
 }
 
