@@ -2,7 +2,6 @@
 // the template, opening a surveyed one, saving it (project file and working copy), and
 // importing a surveyed CSV matrix of node elevations the way terrava-cli does.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 
 #include "ElevationCsv.h"
 #include "KDMEngineUtils.h"
+#include "LocalFiles.h"
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
 #include "ProjectSchema.h"
@@ -30,20 +30,10 @@ public:
     }
 };
 
-struct TBenchFolder {
-    std::string Path;
-    TBenchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "terrava-bench-XXXXXX").string();
-        Path = mkdtemp(pattern.data()) ? pattern + "/" : "/tmp/";
-    }
-    ~TBenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(Path, ignored);
-    }
-    TDocumentPlaces Places() const { return {ProgramFolder() + ProjectTemplateName, Path}; }
-};
+TDocumentPlaces BenchPlaces(const TTempFolder& folder)
+{
+    return {ProgramFolder() + ProjectTemplateName, folder.File("")};
+}
 
 std::string SurveyCsv(int n)
 {
@@ -58,19 +48,13 @@ std::string SurveyCsv(int n)
 }
 
 // A saved n x n project with every node surveyed and the site's H0 set.
-std::string SurveyedProject(const TBenchFolder& folder, TBenchHost& host, int n)
+std::string SurveyedProject(const TTempFolder& folder, TBenchHost& host, int n)
 {
-    auto document = TProjectDocument::New(host, folder.Places(), "bench", n, n, 20);
+    auto document = TProjectDocument::New(host, BenchPlaces(folder), "bench", n, n, 20);
     TElevationMatrix matrix = ParseElevationCsv(SurveyCsv(n), n + 1, n + 1, "survey.csv");
-    {
-        TGridChangeDispatcher::TBatch batch(document->Dispatcher());
-        document->Grid().SetH0("11");
-        for (int i = 1; i <= n + 1; ++i) {
-            for (int j = 1; j <= n + 1; ++j)
-                SetNodeElevation(*document, i, j, true, matrix[i - 1][j - 1]);
-        }
-    }
-    host.Target = folder.Path + "site.ewcdb";
+    document->Grid().SetH0("11");
+    SetElevationMatrix(*document, true, matrix);
+    host.Target = folder.File("site.ewcdb");
     document->SaveAsANewFile("另存为");
     document->CloseQuery();
     return host.Target;
@@ -79,10 +63,10 @@ std::string SurveyedProject(const TBenchFolder& folder, TBenchHost& host, int n)
 void BM_NewProject(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
-    TBenchFolder folder;
+    TTempFolder folder("terrava-bench");
     TBenchHost host;
     for (auto _ : state) {
-        auto document = TProjectDocument::New(host, folder.Places(), "bench", n, n, 20);
+        auto document = TProjectDocument::New(host, BenchPlaces(folder), "bench", n, n, 20);
         state.PauseTiming();
         fs::remove(document->WorkingCopy());
         document.reset();
@@ -95,11 +79,11 @@ BENCHMARK(BM_NewProject)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_OpenProject(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
-    TBenchFolder folder;
+    TTempFolder folder("terrava-bench");
     TBenchHost host;
     std::string file = SurveyedProject(folder, host, n);
     for (auto _ : state) {
-        auto document = TProjectDocument::Open(host, folder.Places(), file);
+        auto document = TProjectDocument::Open(host, BenchPlaces(folder), file);
         state.PauseTiming();
         fs::remove(document->WorkingCopy());
         document.reset();
@@ -112,10 +96,10 @@ BENCHMARK(BM_OpenProject)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_SaveProject(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
-    TBenchFolder folder;
+    TTempFolder folder("terrava-bench");
     TBenchHost host;
     std::string file = SurveyedProject(folder, host, n);
-    auto document = TProjectDocument::Open(host, folder.Places(), file);
+    auto document = TProjectDocument::Open(host, BenchPlaces(folder), file);
     for (auto _ : state) document->SaveFile();  // the project file, then the working copy
 }
 BENCHMARK(BM_SaveProject)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -123,18 +107,13 @@ BENCHMARK(BM_SaveProject)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_ImportSurvey(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
-    TBenchFolder folder;
+    TTempFolder folder("terrava-bench");
     TBenchHost host;
-    auto document = TProjectDocument::New(host, folder.Places(), "bench", n, n, 20);
+    auto document = TProjectDocument::New(host, BenchPlaces(folder), "bench", n, n, 20);
     document->Grid().SetH0("11");
     std::string csv = SurveyCsv(n);
     for (auto _ : state) {
-        TElevationMatrix matrix = ParseElevationCsv(csv, n + 1, n + 1, "survey.csv");
-        TGridChangeDispatcher::TBatch batch(document->Dispatcher());
-        for (int i = 1; i <= n + 1; ++i) {
-            for (int j = 1; j <= n + 1; ++j)
-                SetNodeElevation(*document, i, j, true, matrix[i - 1][j - 1]);
-        }
+        SetElevationMatrix(*document, true, ParseElevationCsv(csv, n + 1, n + 1, "survey.csv"));
     }
     state.counters["nodes"] = static_cast<double>(n + 1) * (n + 1);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KDMEngineUtils.h"
+#include "LocalFiles.h"
 #include "ProjectSchema.h"
 #include "SurveyElevation.h"
 
@@ -134,22 +135,8 @@ TKDMPtr<IKDMModel> BuildSite(int rows, int cols)
 // A folder for the files of this run, removed at exit.
 const fs::path& BenchFolder()
 {
-    static const struct TFolder {
-        fs::path Path;
-        TFolder()
-        {
-            std::string pattern = (fs::temp_directory_path() / "terrava-bench-XXXXXX").string();
-            if (!mkdtemp(pattern.data()))
-                throw std::runtime_error("mkdtemp failed");
-            Path = pattern;
-        }
-        ~TFolder()
-        {
-            std::error_code ignored;
-            fs::remove_all(Path, ignored);
-        }
-    } folder;
-    return folder.Path;
+    static const TTempFolder folder("terrava-bench");
+    return folder.Path();
 }
 
 constexpr int kSide = 1000;  // the saved and loaded project: 1000 x 1000 squares

@@ -39,10 +39,6 @@ public:
     {
         std::ofstream(File(name), std::ios::binary) << text;
     }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(File(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Read(const std::string& name) const { return ReadBytes(File(name)); }
     TTestGrid Load(const std::string& name) const { return TTestGrid::Load(File(name)); }
 };

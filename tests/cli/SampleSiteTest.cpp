@@ -15,17 +15,11 @@ namespace {
 const std::string DataFolder = TERRAVA_SAMPLE_DATA;
 const std::string SampleFolder = TERRAVA_SHIPPED_SAMPLE;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The scenarios of commands.txt: each begins with "new", "#" lines are comments.
 std::vector<std::vector<std::vector<std::string>>> Scenarios()
 {
     std::vector<std::vector<std::vector<std::string>>> scenarios;
-    std::istringstream lines(ReadText(DataFolder + "/commands.txt"));
+    std::istringstream lines(ReadBytes(DataFolder + "/commands.txt"));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
@@ -40,7 +34,7 @@ std::vector<std::vector<std::vector<std::string>>> Scenarios()
 
 class SampleSite : public ::testing::Test, protected TCliFixture {
 protected:
-    nlohmann::json Expected = nlohmann::json::parse(ReadText(DataFolder + "/expected.json"));
+    nlohmann::json Expected = nlohmann::json::parse(ReadBytes(DataFolder + "/expected.json"));
 
     // Runs a scenario's commands but the summary; FILE is the project, CSV names are the
     // fixture's files.
@@ -120,8 +114,8 @@ TEST_F(SampleSite, EveryScenarioMatchesTheIndependentFigures)
 TEST_F(SampleSite, ShippedSampleIsTheTestedOne)
 {
     for (const char* name : {"natural.csv", "design.csv", "commands.txt"}) {
-        EXPECT_FALSE(ReadText(DataFolder + "/" + name).empty()) << name;
-        EXPECT_EQ(ReadText(SampleFolder + "/" + name), ReadText(DataFolder + "/" + name)) << name;
+        EXPECT_FALSE(ReadBytes(DataFolder + "/" + name).empty()) << name;
+        EXPECT_EQ(ReadBytes(SampleFolder + "/" + name), ReadBytes(DataFolder + "/" + name)) << name;
     }
 }
 

@@ -49,12 +49,6 @@ public:
     }
 };
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every file of a folder with its content.
 inline std::map<std::string, std::string> FolderContent(const std::string& folder)
 {

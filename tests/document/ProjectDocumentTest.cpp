@@ -11,11 +11,6 @@ namespace {
 
 const std::string CloseText = "'场地一'尚未保存，退出前要保存吗？";
 
-TTestGrid LoadFile(const std::string& file)
-{
-    return TTestGrid::Load(file);
-}
-
 class ProjectDocumentTest : public ::testing::Test, protected TDocumentFixture {};
 
 TEST_F(ProjectDocumentTest, NewProjectLivesOnItsWorkingCopyUntilSaved)
@@ -30,7 +25,7 @@ TEST_F(ProjectDocumentTest, NewProjectLivesOnItsWorkingCopyUntilSaved)
     EXPECT_EQ(document->Grid().ColCount(), 3);
 
     // Written at once: the copy on disk already holds the grid.
-    auto onDisk = LoadFile(document->WorkingCopy());
+    auto onDisk = TTestGrid::Load(document->WorkingCopy());
     EXPECT_EQ(onDisk.Grid->RowCount(), 2);
     EXPECT_EQ(onDisk.Grid->ColCount(), 3);
     EXPECT_EQ(onDisk.Grid->Name(), "场地一");
@@ -54,8 +49,8 @@ TEST_F(ProjectDocumentTest, ProjectsCreatedInOneSecondKeepSeparateWorkingCopies)
               "tmp" + WorkingCopyStamp(when) + "_2.tmpdb");
     second->Grid().SetH0("50");
     second->SaveWorkingCopy();
-    EXPECT_EQ(LoadFile(first->WorkingCopy()).Grid->ColCount(), 3);
-    EXPECT_EQ(LoadFile(second->WorkingCopy()).Grid->ColCount(), 4);
+    EXPECT_EQ(TTestGrid::Load(first->WorkingCopy()).Grid->ColCount(), 3);
+    EXPECT_EQ(TTestGrid::Load(second->WorkingCopy()).Grid->ColCount(), 4);
 }
 
 TEST_F(ProjectDocumentTest, ChangesMarkModifiedAndAreRecomputed)
@@ -118,7 +113,7 @@ TEST_F(ProjectDocumentTest, CloseAnsweredYesSavesAndClosesOnlyWhenSaved)
     Host.SaveAnswers = {Files.File("kept.ewcdb")};
     EXPECT_TRUE(document->CloseQuery());
     EXPECT_TRUE(WorkingCopies().empty());
-    EXPECT_EQ(LoadFile(Files.File("kept.ewcdb")).Grid->H0(), "12.5");
+    EXPECT_EQ(TTestGrid::Load(Files.File("kept.ewcdb")).Grid->H0(), "12.5");
 }
 
 TEST_F(ProjectDocumentTest, SaveAsAsksWithTheProjectFileDialog)
@@ -151,8 +146,8 @@ TEST_F(ProjectDocumentTest, SaveAsWritesItsOwnPathIntoTheFileAndTheWorkingCopy)
     EXPECT_EQ(document->FileName(), file);
     EXPECT_FALSE(document->NeverSaved());
     EXPECT_FALSE(document->Modified());
-    EXPECT_EQ(LoadFile(file).Grid->SavePath(), file);
-    EXPECT_EQ(LoadFile(file).Grid->H0(), "7.25");
+    EXPECT_EQ(TTestGrid::Load(file).Grid->SavePath(), file);
+    EXPECT_EQ(TTestGrid::Load(file).Grid->H0(), "7.25");
     EXPECT_EQ(ReadBytes(document->WorkingCopy()), ReadBytes(file));
 
     // Opened again, Save writes back to that path without a dialog.
@@ -165,8 +160,8 @@ TEST_F(ProjectDocumentTest, SaveAsWritesItsOwnPathIntoTheFileAndTheWorkingCopy)
     ASSERT_TRUE(reopened->SaveFile());
     EXPECT_EQ(Host.SaveRequests.size(), 1u);
     EXPECT_FALSE(reopened->Modified());
-    EXPECT_EQ(LoadFile(file).Grid->H0(), "8");
-    EXPECT_EQ(LoadFile(reopened->WorkingCopy()).Grid->H0(), "8");
+    EXPECT_EQ(TTestGrid::Load(file).Grid->H0(), "8");
+    EXPECT_EQ(TTestGrid::Load(reopened->WorkingCopy()).Grid->H0(), "8");
 }
 
 TEST_F(ProjectDocumentTest, CancelledSaveDialogChangesNothing)
@@ -220,7 +215,7 @@ TEST_F(ProjectDocumentTest, MovedFileOpensAndSavesAtItsNewPlace)
     EXPECT_FALSE(document->Modified());
     ASSERT_TRUE(document->SaveFile());
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(LoadFile(moved).Grid->SavePath(), moved);
+    EXPECT_EQ(TTestGrid::Load(moved).Grid->SavePath(), moved);
 }
 
 TEST_F(ProjectDocumentTest, OpenTakesARelativePathAsAnAbsoluteOne)
@@ -266,7 +261,7 @@ TEST_F(ProjectDocumentTest, PeriodicSaveWritesOnlyTheWorkingCopy)
     document->Grid().SetH0("42");
     document->SaveWorkingCopy();
     EXPECT_TRUE(document->Modified());
-    EXPECT_EQ(LoadFile(document->WorkingCopy()).Grid->H0(), "42");
+    EXPECT_EQ(TTestGrid::Load(document->WorkingCopy()).Grid->H0(), "42");
     EXPECT_EQ(ReadBytes(file), saved);
 }
 
@@ -287,7 +282,7 @@ TEST_F(ProjectDocumentTest, RecoveredCopyWithoutSavePathCountsAsNeverSaved)
     Host.SaveAnswers = {Files.File("rescued.ewcdb")};
     ASSERT_TRUE(document->SaveFile());
     EXPECT_EQ(Host.SaveRequests.back().Title, "保存");
-    EXPECT_EQ(LoadFile(Files.File("rescued.ewcdb")).Grid->H0(), "5.5");
+    EXPECT_EQ(TTestGrid::Load(Files.File("rescued.ewcdb")).Grid->H0(), "5.5");
 }
 
 TEST_F(ProjectDocumentTest, RecoveredCopyOfASavedProjectSavesToItsFile)
@@ -304,7 +299,7 @@ TEST_F(ProjectDocumentTest, RecoveredCopyOfASavedProjectSavesToItsFile)
     EXPECT_EQ(document->FileName(), file);
     ASSERT_TRUE(document->SaveFile());
     EXPECT_TRUE(Host.SaveRequests.size() == 1u);  // only the one of SavedProject
-    EXPECT_EQ(LoadFile(file).Grid->H0(), "6");
+    EXPECT_EQ(TTestGrid::Load(file).Grid->H0(), "6");
 }
 
 TEST_F(ProjectDocumentTest, MissingTemplateNamesTheWorkingCopy)

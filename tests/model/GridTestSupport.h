@@ -2,8 +2,6 @@
 // project schema, as the program builds a new project.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -11,35 +9,17 @@
 
 #include "ChildSquare.h"
 #include "KDMEngineUtils.h"
+#include "LocalFiles.h"
 #include "ProjectSchema.h"
 #include "SingleSquare.h"
 #include "SquareGrid.h"
 #include "SquareNames.h"
 
-// A folder of its own for a test, removed with everything in it.
-class TTempFolder {
-public:
-    TTempFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "terrava-model-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        Path = pattern;
-    }
-    ~TTempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(Path, ignored);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-
-private:
-    std::filesystem::path Path;
-};
+// The bytes of a file, empty when there is none.
+inline std::string ReadBytes(const std::string& path)
+{
+    return ReadFileBytes(path).value_or("");
+}
 
 struct TTestGrid {
     TKDMPtr<IKDMModel> Model;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "KDMEngineUtils.h"
+#include "LocalFiles.h"
 #include "ProjectModelSupport.h"
 #include "ProjectSchema.h"
 
@@ -30,33 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed with everything in it.
-class TTempFolder {
-public:
-    TTempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "terrava-kdmfile-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        Path = pattern;
-    }
-    ~TTempFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(Path, ignored);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-    fs::path Path;
-};
-
 std::string ReadBytes(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFileBytes(file).value_or("");
 }
 
 void WriteBytes(const std::string& file, const std::string& bytes)
@@ -456,19 +433,19 @@ private:
 
 TEST_F(KDMFileTest, RelativeNameThatLooksLikeAnAddressIsAPlainFile)
 {
-    TWorkingFolder here(Temp.Path);
+    TWorkingFolder here(Temp.Path());
     // SQLite reads "file:..." as an address naming another file: "site.ewc" here.
     auto decoy = TProjectModel::Empty();
     decoy.AddGrid(1, 1, 10);
     decoy.Save("site.ewc");
     auto site = MakeSite();
     site.Save("file:site.ewc");
-    EXPECT_TRUE(fs::is_regular_file(Temp.Path / "file:site.ewc"));
+    EXPECT_TRUE(fs::is_regular_file(Temp.Path() / "file:site.ewc"));
     EXPECT_EQ(TProjectModel::Load("site.ewc").Square->RecordCount(), 1);
 
     auto loaded = TProjectModel::Load("file:site.ewc");
     EXPECT_EQ(Snapshot(loaded.Model.Get()), Snapshot(site.Model.Get()));
-    EXPECT_EQ(SavingLeftovers(Temp.Path), std::vector<std::string>());
+    EXPECT_EQ(SavingLeftovers(Temp.Path()), std::vector<std::string>());
 }
 
 TEST_F(KDMFileTest, IdsNeverRunPastTheLargestInteger)
@@ -529,7 +506,7 @@ TEST_F(KDMFileTest, SavingOverAFileReplacesItAndKeepsItsPermissions)
     struct stat st;
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(SavingLeftovers(Temp.Path), std::vector<std::string>());
+    EXPECT_EQ(SavingLeftovers(Temp.Path()), std::vector<std::string>());
 }
 
 // Checks that a save that raised left the folder as it was.
@@ -546,8 +523,8 @@ TEST_F(KDMFileTest, SaveIntoAMissingFolderFails)
     auto site = MakeSite();
     const std::string file = Temp.File("missing/site.ewc");
     std::string message = EngineError([&] { site.Save(file); });
-    ExpectSaveFailed(message, file, Temp.Path);
-    EXPECT_FALSE(fs::exists(Temp.Path / "missing"));
+    ExpectSaveFailed(message, file, Temp.Path());
+    EXPECT_FALSE(fs::exists(Temp.Path() / "missing"));
 }
 
 TEST_F(KDMFileTest, SaveOverAFolderFailsAndLeavesNoTemporaryFile)
@@ -556,7 +533,7 @@ TEST_F(KDMFileTest, SaveOverAFolderFailsAndLeavesNoTemporaryFile)
     const std::string file = Temp.File("folder.ewc");
     fs::create_directory(file);
     std::string message = EngineError([&] { site.Save(file); });
-    ExpectSaveFailed(message, file, Temp.Path);
+    ExpectSaveFailed(message, file, Temp.Path());
     EXPECT_TRUE(fs::is_directory(file));
 }
 
@@ -567,13 +544,13 @@ TEST_F(KDMFileTest, SaveIntoAReadOnlyFolderKeepsThePreviousFile)
     const std::string file = Temp.File("kept.ewc");
     MakeSite().Save(file);
     const std::string before = ReadBytes(file);
-    ASSERT_EQ(chmod(Temp.Path.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(Temp.Path().c_str(), 0555), 0);
 
     auto other = TProjectModel::Empty();
     other.AddGrid(2, 2, 10);
     std::string message = EngineError([&] { other.Save(file); });
-    chmod(Temp.Path.c_str(), 0755);
-    ExpectSaveFailed(message, file, Temp.Path);
+    chmod(Temp.Path().c_str(), 0755);
+    ExpectSaveFailed(message, file, Temp.Path());
     EXPECT_EQ(ReadBytes(file), before);
 }
 
@@ -599,7 +576,7 @@ TEST_F(KDMFileTest, SaveThatFailsHalfwayKeepsThePreviousFile)
     std::signal(SIGXFSZ, oldHandler);
     setrlimit(RLIMIT_FSIZE, &old);
 
-    ExpectSaveFailed(message, file, Temp.Path);
+    ExpectSaveFailed(message, file, Temp.Path());
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(TProjectModel::Load(file).Square->RecordCount(), 1);
 }
@@ -618,7 +595,7 @@ TEST_F(KDMFileTest, SaveOfAModelThatDoesNotPrepareKeepsThePreviousFile)
     model->CreateDatabase("EWC")->CreateTable({"T", "表", {broken}});
     std::string message = EngineError(
         [&] { KDMEngine()->CreateWriter()->SaveToFile(file, model.Get(), true, true); });
-    ExpectSaveFailed(message, file, Temp.Path);
+    ExpectSaveFailed(message, file, Temp.Path());
     EXPECT_EQ(ReadBytes(file), before);
 }
 
@@ -858,7 +835,7 @@ TEST_P(KDMFileMalformedTest, IsRefusedAndLeavesTheModelEmpty)
         return;
     const bool exists = fs::exists(file);
     const std::string bytes = exists && fs::is_regular_file(file) ? ReadBytes(file) : "";
-    const auto names = FolderNames(Temp.Path);
+    const auto names = FolderNames(Temp.Path());
 
     auto model = KDMEngine()->CreateModel(true, 0);
     std::string message = EngineError([&] { LoadInto(model.Get(), file); });
@@ -870,7 +847,7 @@ TEST_P(KDMFileMalformedTest, IsRefusedAndLeavesTheModelEmpty)
     if (exists && fs::is_regular_file(file)) {
         EXPECT_TRUE(ReadBytes(file) == bytes);
     }
-    EXPECT_EQ(FolderNames(Temp.Path), names);
+    EXPECT_EQ(FolderNames(Temp.Path()), names);
 
     // The same model takes a good file afterwards.
     ASSERT_NO_THROW(LoadInto(model.Get(), good));

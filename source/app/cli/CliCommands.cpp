@@ -1,12 +1,8 @@
 #include "CliCommands.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
-#include <sstream>
 
 #include "BlankText.h"
 #include "CliError.h"
@@ -14,6 +10,7 @@
 #include "ElevationCsv.h"
 #include "FloatInputText.h"
 #include "KDMEngineUtils.h"
+#include "LocalFiles.h"
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
 #include "ProjectJson.h"
@@ -48,35 +45,16 @@ private:
 
 // Working copies of a batch run live in a private folder, so a run that is killed never
 // shows up in the application's recovery prompt.
-class TScratchFolder {
-public:
-    TScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "terrava-cli-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder in " + pattern);
-        Path = pattern + "/";
-    }
-    ~TScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(Path, ignored);
-    }
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-    TDocumentPlaces Places() const { return {ProgramFolder() + ProjectTemplateName, Path}; }
-
-private:
-    std::string Path;
-};
+TDocumentPlaces ScratchPlaces(const TTempFolder& scratch)
+{
+    return {ProgramFolder() + ProjectTemplateName, scratch.File("")};
+}
 
 // The words of a command line, taken one by one.
 class TArgs {
 public:
     explicit TArgs(const std::vector<std::string>& args) : Args(args) {}
     bool Done() const { return Next >= Args.size(); }
-    const std::string& Peek() const { return Args[Next]; }
     std::string Take(const std::string& what)
     {
         if (Done())
@@ -146,9 +124,9 @@ void ChangeProject(const std::string& file, const std::function<void(TProjectDoc
 {
     if (!fs::is_regular_file(file))
         throw std::runtime_error("no project file " + file);
-    TScratchFolder scratch;
+    TTempFolder scratch("terrava-cli");
     TCliHost host;
-    auto document = TProjectDocument::Open(host, scratch.Places(), file);
+    auto document = TProjectDocument::Open(host, ScratchPlaces(scratch), file);
     change(*document);
     if (!document->SaveFile())
         throw std::runtime_error("the project was not saved");
@@ -182,9 +160,9 @@ int CommandNew(TArgs& args, std::ostream& out)
     if (name.empty())
         name = fs::path(file).stem().string();
 
-    TScratchFolder scratch;
+    TTempFolder scratch("terrava-cli");
     TCliHost host(file);
-    auto document = TProjectDocument::New(host, scratch.Places(), name, cols, rows, side);
+    auto document = TProjectDocument::New(host, ScratchPlaces(scratch), name, cols, rows, side);
     if (!document->SaveAsANewFile(TProjectDocument::SaveAsTitle))
         throw std::runtime_error("the project was not saved");
     out << "created " << document->FileName() << ": " << rows << " x " << cols << " squares of "
@@ -219,10 +197,7 @@ int CommandImport(TArgs& args, std::ostream& out)
             matrices.emplace_back(false, ReadElevationCsv(design, rows, cols));
         TGridChangeDispatcher::TBatch batch(document.Dispatcher());
         for (const auto& [isNatural, matrix] : matrices) {
-            for (int i = 1; i <= rows; ++i) {
-                for (int j = 1; j <= cols; ++j)
-                    SetNodeElevation(document, i, j, isNatural, matrix[i - 1][j - 1]);
-            }
+            SetElevationMatrix(document, isNatural, matrix);
             nodes += rows * cols;
         }
     });

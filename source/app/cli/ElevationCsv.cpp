@@ -1,10 +1,8 @@
 #include "ElevationCsv.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "BlankText.h"
 #include "FloatInputText.h"
+#include "LocalFiles.h"
 
 EElevationCsv::EElevationCsv(const std::string& file, int line, int cell, const std::string& what)
     : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) +
@@ -111,11 +109,8 @@ TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int node
 
 TElevationMatrix ReadElevationCsv(const std::string& fileName, int nodeRows, int nodeCols)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    std::optional<std::string> text = ReadFileBytes(fileName);
+    if (!text)
         throw EElevationCsv(fileName, 0, 0, "cannot be read");
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw EElevationCsv(fileName, 0, 0, "cannot be read");
-    return ParseElevationCsv(text, nodeRows, nodeCols, fileName);
+    return ParseElevationCsv(*text, nodeRows, nodeCols, fileName);
 }

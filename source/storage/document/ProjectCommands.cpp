@@ -1,5 +1,6 @@
 #include "ProjectCommands.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ProjectDocument.h"
@@ -44,6 +45,22 @@ void SetNodeElevation(TProjectDocument& document, int i, int j, bool isNatural,
         document.Grid().SetNodeNatural(i, j, text);
     else
         document.Grid().SetNodeDesign(i, j, text);
+}
+
+void SetElevationMatrix(TProjectDocument& document, bool isNatural,
+                        const std::vector<std::vector<std::string>>& matrix)
+{
+    const int rows = document.Grid().RowCount() + 1, cols = document.Grid().ColCount() + 1;
+    auto fits = [&](const std::vector<std::string>& line) {
+        return static_cast<int>(line.size()) == cols;
+    };
+    if (static_cast<int>(matrix.size()) != rows || !std::all_of(matrix.begin(), matrix.end(), fits))
+        throw std::invalid_argument("高程矩阵的大小与网格不符");
+    TGridChangeDispatcher::TBatch batch(document.Dispatcher());
+    for (int i = 1; i <= rows; ++i) {
+        for (int j = 1; j <= cols; ++j)
+            SetNodeElevation(document, i, j, isNatural, matrix[i - 1][j - 1]);
+    }
 }
 
 void SetAutoH0(TProjectDocument& document, bool value)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "SquareBase.h"
 
@@ -17,6 +18,11 @@ void SetCornerElevation(TProjectDocument& document, TSquareBase& square, TCorner
 // A value of the elevation matrices, at node (i, j) of the grid.
 void SetNodeElevation(TProjectDocument& document, int i, int j, bool isNatural,
                       const std::string& text);
+
+// A whole elevation matrix, (rows + 1) lines of (cols + 1) node values, top row first, in
+// one batch. Raises std::invalid_argument when its size is not the grid's.
+void SetElevationMatrix(TProjectDocument& document, bool isNatural,
+                        const std::vector<std::vector<std::string>>& matrix);
 
 // Turns the automatic design elevation on or off; on, it is computed at once.
 void SetAutoH0(TProjectDocument& document, bool value);

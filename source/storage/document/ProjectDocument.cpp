@@ -27,6 +27,21 @@ void CopyOver(const std::string& source, const std::string& target)
         DeleteWorkingCopy(target);
 }
 
+// The engine read the working copy; the user knows the file they chose.
+EKDMEngine NamingChosenFile(const EKDMEngine& error, const std::string& workingCopy,
+                            const std::string& chosen)
+{
+    std::string message = error.what();
+    for (auto at = message.find(workingCopy); at != std::string::npos;
+         at = message.find(workingCopy, at + chosen.size())) {
+        message.replace(at, workingCopy.size(), chosen);
+    }
+    // The grid's checks of the records do not know the file.
+    if (message.find(chosen) == std::string::npos)
+        message = "工程文件 " + chosen + " 无效：" + message;
+    return EKDMEngine(message, error.ErrorCode());
+}
+
 std::string AbsolutePath(const std::string& path)
 {
     std::error_code error;
@@ -86,30 +101,24 @@ std::unique_ptr<TProjectDocument> TProjectDocument::Create(IProjectDocumentHost&
                                                            std::time_t created)
 {
     std::string workingCopy = ClaimWorkingCopy(places.WorkingFolder, created);
-    std::unique_ptr<TProjectDocument> document(new TProjectDocument(host, workingCopy));
+    auto document = std::unique_ptr<TProjectDocument>(new TProjectDocument(host, workingCopy));
+    // No half-open project, and no broken copy offered for recovery at the next start.
+    auto discard = [&] {
+        document.reset();
+        DeleteWorkingCopy(workingCopy);
+    };
     try {
         CopyOver(source, workingCopy);
         document->OpenWorkingCopy(mode, source, newGrid);
     } catch (const EKDMEngine& e) {
-        document.reset();
-        DeleteWorkingCopy(workingCopy);
-        // The engine read the working copy; the user knows the file they chose. Errors of
-        // the engine itself (a library that cannot be loaded) are not about the file.
+        discard();
+        // Errors of the engine itself (a library that cannot be loaded) are not about the
+        // file, and a new project's file is the template.
         if (mode == TMode::New || e.ErrorCode() != kdmeFile)
             throw;
-        std::string message = e.what();
-        for (auto at = message.find(workingCopy); at != std::string::npos;
-             at = message.find(workingCopy, at + source.size())) {
-            message.replace(at, workingCopy.size(), source);
-        }
-        // The grid's checks of the records do not know the file.
-        if (message.find(source) == std::string::npos)
-            message = "工程文件 " + source + " 无效：" + message;
-        throw EKDMEngine(message, e.ErrorCode());
+        throw NamingChosenFile(e, workingCopy, source);
     } catch (...) {
-        // No half-open project, and no broken copy offered for recovery at the next start.
-        document.reset();
-        DeleteWorkingCopy(workingCopy);
+        discard();
         throw;
     }
     return document;
