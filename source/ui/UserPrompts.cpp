@@ -1,0 +1,110 @@
+#include "UserPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+
+class TDialogPrompts : public IUserPrompts {
+public:
+    void ShowMessage(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        parent);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    TQuestionAnswer AskYesNoCancel(QWidget* parent, const QString& text,
+                                   const QString& caption) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+            case QMessageBox::Yes:
+                return TQuestionAnswer::Yes;
+            case QMessageBox::No:
+                return TQuestionAnswer::No;
+            default:
+                return TQuestionAnswer::Cancel;
+        }
+    }
+
+    std::optional<QString> ChooseOpenFile(QWidget* parent, const TOpenFileRequest& request) override
+    {
+        QFileDialog dialog(parent, request.Title);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QtFileFilter(request.Filter));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+
+    std::optional<QString> ChooseSaveFile(QWidget* parent, const TSaveFileRequest& request) override
+    {
+        QFileDialog dialog(parent, QString::fromStdString(request.Title));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(QtFileFilter(QString::fromStdString(request.Filter)));
+        QString suffix = QString::fromStdString(request.DefaultExt);
+        if (suffix.startsWith('.'))
+            suffix.remove(0, 1);
+        dialog.setDefaultSuffix(suffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+        if (!request.InitialFile.empty())
+            dialog.selectFile(QString::fromStdString(request.InitialFile));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+};
+
+TDialogPrompts DialogPrompts;
+IUserPrompts* CurrentPrompts = &DialogPrompts;
+
+}  // namespace
+
+IUserPrompts& UserPrompts()
+{
+    return *CurrentPrompts;
+}
+
+TUserPromptsOverride::TUserPromptsOverride(IUserPrompts& prompts) : Previous(CurrentPrompts)
+{
+    CurrentPrompts = &prompts;
+}
+
+TUserPromptsOverride::~TUserPromptsOverride()
+{
+    CurrentPrompts = Previous;
+}
+
+void ShowMessage(const QString& text, QWidget* parent)
+{
+    QString caption = QApplication::applicationDisplayName();
+    UserPrompts().ShowMessage(parent, text, caption);
+}
+
+QString QtFileFilter(const QString& filter)
+{
+    QStringList parts = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed().replace(';', ' ');
+        if (!description.contains('(' + patterns + ')') &&
+            !description.contains("( " + patterns + " )"))
+            description += " (" + patterns + ")";
+        filters << description;
+    }
+    return filters.join(";;");
+}
