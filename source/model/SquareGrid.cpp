@@ -131,6 +131,12 @@ void TSquareGrid::SetNodeDesign(int i, int j, const std::string& text)
     });
 }
 
+void TSquareGrid::SetName(const std::string& name)
+{
+    ProjectName = name;
+    ProjectField("Name")->SetAsString(name);
+}
+
 TKDMPtr<IKDMField> TSquareGrid::ProjectField(const std::string& name) const
 {
     return Project->RecordAt(0)->FieldByName(name);

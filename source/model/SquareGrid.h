@@ -32,9 +32,10 @@ public:
     IKDMTable* ChildSquareTable() const { return Children.Get(); }
     std::int32_t RowCount() const { return Rows; }
     std::int32_t ColCount() const { return Cols; }
-    // The project name in memory, the report's name.
+    // The project name, the report's name.
     const std::string& Name() const { return ProjectName; }
-    void SetName(const std::string& name) { ProjectName = name; }
+    // Renames the project in memory and in its record, so the name is saved with it.
+    void SetName(const std::string& name);
 
     // None unless 1 <= r <= RowCount and 1 <= c <= ColCount.
     TSingleSquare* SquareAt(int r, int c) const;

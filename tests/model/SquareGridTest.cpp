@@ -740,6 +740,15 @@ TEST(SquareGridCreate, ReopenedProjectHasTheSameSquaresAndChildren)
     EXPECT_EQ(t.Model->UpdateLevel(), 0);
 }
 
+TEST(SquareGridCreate, ARenamedProjectKeepsItsNewNameWhenReopened)
+{
+    auto t = TTestGrid::Make(1, 2);
+    t.Grid->SetName("二期场平");
+    EXPECT_EQ(t.Grid->Name(), "二期场平");
+    EXPECT_EQ(t.ProjectField("Name")->AsString(), "二期场平");
+    EXPECT_EQ(t.Reopen()->Name(), "二期场平");
+}
+
 TEST(SquareGridCreate, SavedAndLoadedProjectHasTheSameSquaresAndChildren)
 {
     TTempFolder folder;
