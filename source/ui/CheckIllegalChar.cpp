@@ -77,6 +77,9 @@ public:
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const auto& key = static_cast<const QKeyEvent&>(*event);
+        // Shift+Insert pastes too and types no character, so the text test below misses it.
+        if (key.matches(QKeySequence::Paste))
+            return true;
         if (TypesNothing(key))
             return false;
         QString text = key.text();

@@ -24,8 +24,9 @@ bool KeyPasses(TKeyFilter filter, char key);
 
 // Filters the characters typed into a line edit, a spin box or a table cell editor.
 // Keys that type nothing (arrows, Delete, Tab, Escape) pass; other control characters,
-// among them those of the clipboard shortcuts, are dropped, and the input method is
-// switched off, so only the filter's characters can be typed.
+// among them those of the clipboard shortcuts, are dropped, and so is every paste key
+// (Shift+Insert types nothing); the input method is switched off, so only the filter's
+// characters can be typed.
 void InstallKeyFilter(QWidget* control, TKeyFilter filter);
 
 inline const QString InvalidFloatMessage = QStringLiteral("输入的浮点数不合法");

@@ -9,6 +9,12 @@ namespace {
 
 class TDialogPrompts : public IUserPrompts {
 public:
+    void ShowError(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
     void ShowMessage(QWidget* parent, const QString& text, const QString& caption) override
     {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
@@ -72,6 +78,11 @@ TDialogPrompts DialogPrompts;
 IUserPrompts* CurrentPrompts = &DialogPrompts;
 
 }  // namespace
+
+int IUserPrompts::ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
 
 IUserPrompts& UserPrompts()
 {

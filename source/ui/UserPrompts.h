@@ -7,6 +7,7 @@
 
 #include "ProjectDocumentHost.h"
 
+class QDialog;
 class QWidget;
 
 struct TOpenFileRequest {
@@ -28,6 +29,10 @@ public:
     // The chosen path (with the default extension added when it had none), or none.
     virtual std::optional<QString> ChooseSaveFile(QWidget* parent,
                                                   const TSaveFileRequest& request) = 0;
+    // An error that ended a command, with an error icon.
+    virtual void ShowError(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // Shows a dialog modally; its result (QDialog::Accepted or Rejected).
+    virtual int ExecDialog(QDialog& dialog);
 };
 
 // The prompts in use: message boxes and file dialogs unless a test replaced them.

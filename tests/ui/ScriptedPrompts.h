@@ -2,10 +2,13 @@
 // they showed, so a test can check both the question and the outcome.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "UserPrompts.h"
@@ -13,7 +16,7 @@
 class TScriptedPrompts : public IUserPrompts {
 public:
     struct TShown {
-        QString Kind;  // "message", "yesno", "yesnocancel", "open", "save"
+        QString Kind;  // "message", "error", "dialog", "yesno", "yesnocancel", "open", "save"
         QString Text;
         QString Caption;
     };
@@ -23,6 +26,8 @@ public:
     std::deque<bool> YesNo;
     std::deque<TQuestionAnswer> YesNoCancel;
     std::deque<std::optional<QString>> Files;
+    // Each fills in a dialog shown modally and returns its result.
+    std::deque<std::function<int(QDialog&)>> Dialogs;
 
     std::vector<TShown> Shown;
     std::vector<TSaveFileRequest> SaveRequests;
@@ -65,6 +70,30 @@ public:
         YesNoCancel.pop_front();
         return answer;
     }
+    void ShowError(QWidget*, const QString& text, const QString& caption) override
+    {
+        Shown.push_back({"error", text, caption});
+    }
+    int ExecDialog(QDialog& dialog) override
+    {
+        Shown.push_back({"dialog", dialog.windowTitle(), QString()});
+        if (Dialogs.empty()) {
+            ++Unanswered;
+            return QDialog::Rejected;
+        }
+        auto fill = std::move(Dialogs.front());
+        Dialogs.pop_front();
+        return fill(dialog);
+    }
+    // The texts of the errors shown, in order.
+    QStringList Errors() const
+    {
+        QStringList texts;
+        for (const auto& shown : Shown)
+            if (shown.Kind == "error")
+                texts << shown.Text;
+        return texts;
+    }
     std::optional<QString> ChooseOpenFile(QWidget*, const TOpenFileRequest& request) override
     {
         Shown.push_back({"open", request.Title, QString()});
@@ -90,6 +119,18 @@ private:
         return file;
     }
 };
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* os)
+{
+    *os << "{ ";
+    for (const QString& text : texts) *os << '"' << text.toStdString() << "\" ";
+    *os << "}";
+}
 
 // Installs a fresh script for one test.
 class TScriptedPromptsScope {

@@ -1,0 +1,12 @@
+// The frame the input dialogs share: a title bar with only the close button, a size
+// fixed by the contents, and a place in the middle of the screen.
+#pragma once
+
+class QDialog;
+class QWidget;
+
+// Call after the dialog's layout is set.
+void SetFixedDialogFrame(QDialog& dialog);
+
+// Centres the window on the screen its parent is on (the primary screen without one).
+void CentreOnScreen(QWidget& window);

@@ -1,0 +1,461 @@
+#include "MainFrm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+
+#include "AboutFrm.h"
+#include "ActionIcons.h"
+#include "ApplicationError.h"
+#include "BuildSGFrm.h"
+#include "DesktopCalculator.h"
+#include "ProjectFrm.h"
+#include "UserPrompts.h"
+#include "WorkingCopy.h"
+
+namespace {
+
+const QString ProjectOpenFilter = QStringLiteral("EWC工程文件 (*.ewcdb)|*.ewcdb");
+
+// An action hint "short|long": the short part is the tool tip, the long part goes to the
+// status bar.
+void SetHint(QAction* action, const QString& hint)
+{
+    qsizetype bar = hint.indexOf('|');
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+QLabel* BoldLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* ValueLabel(const QString& name)
+{
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setContentsMargins(4, 0, 8, 0);
+    return label;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TDocumentPlaces places, QWidget* parent)
+    : QMainWindow(parent), Places(std::move(places))
+{
+    setWindowTitle(QStringLiteral("Terrava"));
+    setWindowIcon(ActionIcon(TActionIcon::Program));
+    MdiArea = new QMdiArea;
+    MdiArea->setBackground(QColor(192, 192, 192));
+    setCentralWidget(MdiArea);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    statusBar();
+    ResetResultLabels();
+
+    // Until the first update the project commands are off.
+    for (QAction* action : {acFileSave, acFileSaveAs, acFileClose, acReport, acSwitchGraphicAndGrid,
+                            acSetPrjCalc, acExportExcel})
+        action->setEnabled(false);
+    resize(1016, 734);
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::MenuItem(QMenu* menu, QAction* action, const QString& caption)
+{
+    if (caption.isEmpty()) {
+        menu->addAction(action);
+        return action;
+    }
+    // A menu item with a caption of its own runs its action and follows its state.
+    auto* item = menu->addAction(caption);
+    item->setShortcut(action->shortcut());
+    item->setShortcutContext(Qt::WidgetShortcut);
+    item->setStatusTip(action->statusTip());
+    item->setEnabled(action->isEnabled());
+    connect(item, &QAction::triggered, action, &QAction::trigger);
+    connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
+    return item;
+}
+
+void TMainForm::CreateActions()
+{
+    auto make = [this](const QString& caption, const QKeySequence& shortcut,
+                       void (TMainForm::*command)()) {
+        auto* action = new QAction(caption, this);
+        action->setShortcut(shortcut);
+        if (command)
+            connect(action, &QAction::triggered, this,
+                    [this, command] { RunCommand(this, [&] { (this->*command)(); }); });
+        addAction(action);
+        return action;
+    };
+    acFileNew = make("&New", QKeySequence("Ctrl+N"), &TMainForm::acFileNewExecute);
+    acFileOpen = make("&Open", QKeySequence("Ctrl+O"), &TMainForm::acFileOpenExecute);
+    acFileSave = make("&Save", QKeySequence("Ctrl+S"), &TMainForm::acFileSaveExecute);
+    acFileSaveAs = make("Save &As...", {}, &TMainForm::acFileSaveAsExecute);
+    acFileClose = make("&Close", {}, &TMainForm::acFileCloseExecute);
+    acFileExit = make("退出(&E)", {}, nullptr);
+    // Exit closes the main window, so an open project is asked about before it goes.
+    connect(acFileExit, &QAction::triggered, this, &QWidget::close);
+    SetHint(acFileNew, "New|Create a new file");
+    SetHint(acFileOpen, "Open|Open a file");
+    SetHint(acFileSave, "Save|Save current file");
+    SetHint(acFileSaveAs, "Save As|Save current file with different name");
+    SetHint(acFileClose, "Close|Close current file");
+    SetHint(acFileExit, "Exit|Exit application");
+    acFileNew->setIcon(ActionIcon(TActionIcon::New));
+    acFileOpen->setIcon(ActionIcon(TActionIcon::Open));
+    acFileSave->setIcon(ActionIcon(TActionIcon::Save));
+    acFileClose->setIcon(ActionIcon(TActionIcon::Close));
+
+    acSwitchGraphicAndGrid =
+        make("图形/表格", QKeySequence(Qt::Key_F5), &TMainForm::acSwitchGraphicAndGridExecute);
+    acSwitchGraphicAndGrid->setCheckable(true);
+    acSetPrjCalc = make("设置汇总计算设置", {}, &TMainForm::acSetPrjCalcExecute);
+    // The report and the export come with their own windows; until then they do nothing.
+    acReport = make("打印报表", QKeySequence("Ctrl+P"), nullptr);
+    acReport->setIcon(ActionIcon(TActionIcon::Report));
+    acExportExcel = make("导出excel..", {}, nullptr);
+    acCallCalc = make("计算器", {}, &TMainForm::acCallCalcExecute);
+    acCallCalc->setIcon(ActionIcon(TActionIcon::Calculator));
+    acAbout = make("关于", {}, &TMainForm::acAboutExecute);
+    acHelp = new QAction(QStringLiteral("帮助(&H)"), this);
+    acHelp->setShortcut(QKeySequence("Ctrl+H"));
+    addAction(acHelp);
+
+    auto showHide = [this](const QString& caption, auto toggleTarget) {
+        auto* action = new QAction(caption, this);
+        action->setCheckable(true);
+        action->setChecked(true);
+        connect(action, &QAction::triggered, this, [toggleTarget](bool) {
+            QWidget* target = toggleTarget();
+            target->setVisible(!target->isVisible());
+        });
+        return action;
+    };
+    acShowSystlb = showHide("系统工具条", [this] { return static_cast<QWidget*>(tlbSystem); });
+    acShowPrjtlb = showHide("工程工具条", [this] { return static_cast<QWidget*>(tlbProject); });
+    acShowCalcResulttlb =
+        showHide("计算结果工具条", [this] { return static_cast<QWidget*>(tlbShowCalcResult); });
+    acShowStatus = showHide("状态栏", [this] { return static_cast<QWidget*>(statusBar()); });
+}
+
+void TMainForm::CreateMenus()
+{
+    FileMenu = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    MenuItem(FileMenu, acFileNew, "新建");
+    MenuItem(FileMenu, acFileOpen, "打开");
+    FileMenu->addSeparator();
+    MenuItem(FileMenu, acFileSave, "保存(&S)");
+    MenuItem(FileMenu, acFileSaveAs, "另存为(&A)..");
+    MenuItem(FileMenu, acFileClose, "关闭(&C)");
+    FileMenu->addSeparator();
+    MenuItem(FileMenu, acFileExit, {});
+
+    ViewMenu = menuBar()->addMenu(QStringLiteral("视图(&V)"));
+    MenuItem(ViewMenu, acSwitchGraphicAndGrid, {});
+    ViewMenu->addSeparator();
+    ThemeMenu = ViewMenu->addMenu(QStringLiteral("皮肤"));
+    FillThemeMenu();
+    ViewMenu->addSeparator();
+    for (QAction* action : {acShowSystlb, acShowPrjtlb, acShowCalcResulttlb})
+        MenuItem(ViewMenu, action, {});
+    ViewMenu->addSeparator();
+    MenuItem(ViewMenu, acShowStatus, {});
+
+    ExportMenu = menuBar()->addMenu(QStringLiteral("导出(&O)"));
+    MenuItem(ExportMenu, acExportExcel, {});
+    MenuItem(ExportMenu, acReport, "报表打印(&P)");
+
+    WindowMenu = menuBar()->addMenu(QStringLiteral("窗体(&W)"));
+    connect(WindowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
+    FillWindowMenu();
+
+    HelpMenu = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    MenuItem(HelpMenu, acHelp, {});
+    MenuItem(HelpMenu, acAbout, "关于(&A)");
+}
+
+void TMainForm::FillThemeMenu()
+{
+    ThemeGroup = new QActionGroup(this);
+    QString current = QApplication::style()->name();
+    for (const QString& key : QStyleFactory::keys()) {
+        QAction* item = ThemeMenu->addAction(key);
+        item->setCheckable(true);
+        item->setChecked(key.compare(current, Qt::CaseInsensitive) == 0);
+        ThemeGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [key] { QApplication::setStyle(key); });
+    }
+}
+
+void TMainForm::FillWindowMenu()
+{
+    WindowMenu->clear();
+    WindowMenu->addAction(QStringLiteral("平铺"), MdiArea, &QMdiArea::tileSubWindows);
+    WindowMenu->addAction(QStringLiteral("水平排列"), this,
+                          [this] { TileSubWindows(Qt::Horizontal); });
+    WindowMenu->addAction(QStringLiteral("垂直排列"), this,
+                          [this] { TileSubWindows(Qt::Vertical); });
+    WindowMenu->addSeparator();
+    const auto windows = MdiArea->subWindowList();
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QString title = window->windowTitle().replace("[*]", "");
+        QAction* item = WindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        item->setCheckable(true);
+        item->setChecked(window == MdiArea->activeSubWindow());
+        connect(item, &QAction::triggered, this,
+                [this, window] { MdiArea->setActiveSubWindow(window); });
+    }
+}
+
+// Tiled horizontally the windows lie one above another across the whole width; tiled
+// vertically they stand side by side.
+void TMainForm::TileSubWindows(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : MdiArea->subWindowList())
+        if (!window->isMinimized() && window->isVisible())
+            windows << window;
+    if (windows.isEmpty())
+        return;
+    QRect area = MdiArea->viewport()->rect();
+    int count = static_cast<int>(windows.size());
+    for (int i = 0; i < count; ++i) {
+        windows[i]->showNormal();
+        if (orientation == Qt::Horizontal) {
+            int top = area.height() * i / count, bottom = area.height() * (i + 1) / count;
+            windows[i]->setGeometry(0, top, area.width(), bottom - top);
+        } else {
+            int left = area.width() * i / count, right = area.width() * (i + 1) / count;
+            windows[i]->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+}
+
+void TMainForm::CreateToolBars()
+{
+    tlbSystem = addToolBar(QStringLiteral("系统工具条"));
+    tlbSystem->setObjectName("tlbSystem");
+    tlbSystem->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction* action : {acFileNew, acFileOpen, acFileSave, acFileClose, acReport, acCallCalc})
+        tlbSystem->addAction(action);
+
+    tlbProject = addToolBar(QStringLiteral("工程工具条"));
+    tlbProject->setObjectName("tlbProject");
+    tlbProject->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tlbProject->addAction(acSwitchGraphicAndGrid);
+    tlbProject->addSeparator();
+    tlbProject->addAction(acSetPrjCalc);
+
+    // The results sit at the right end of the dock: the tool bar takes the rest of the
+    // line and a stretch in front pushes its labels to the right.
+    tlbShowCalcResult = addToolBar(QStringLiteral("计算结果工具条"));
+    tlbShowCalcResult->setObjectName("tlbShowCalcResult");
+    auto* stretch = new QWidget;
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tlbShowCalcResult->addWidget(stretch);
+    lalexcavation = ValueLabel("lalexcavation");
+    lblFilling = ValueLabel("lblFilling");
+    lblArea = ValueLabel("lblArea");
+    lblH0 = ValueLabel("lblH0");
+    tlbShowCalcResult->addWidget(BoldLabel(QStringLiteral("挖方(m3):")));
+    tlbShowCalcResult->addWidget(lalexcavation);
+    tlbShowCalcResult->addSeparator();
+    tlbShowCalcResult->addWidget(BoldLabel(QStringLiteral("填方(m3):")));
+    tlbShowCalcResult->addWidget(lblFilling);
+    tlbShowCalcResult->addSeparator();
+    tlbShowCalcResult->addWidget(BoldLabel(QStringLiteral("面积(m2):")));
+    tlbShowCalcResult->addWidget(lblArea);
+    tlbShowCalcResult->addSeparator();
+    tlbShowCalcResult->addWidget(BoldLabel(QStringLiteral("平均设计标高(m):")));
+    tlbShowCalcResult->addWidget(lblH0);
+}
+
+TProjectForm* TMainForm::ProjectWindow() const
+{
+    return Project && !Project->Closing() ? Project.data() : nullptr;
+}
+
+int TMainForm::ProjectWindowCount() const
+{
+    int count = 0;
+    for (QMdiSubWindow* window : MdiArea->subWindowList()) {
+        auto* form = qobject_cast<TProjectForm*>(window->widget());
+        if (form && !form->Closing())
+            ++count;
+    }
+    return count;
+}
+
+TProjectForm* TMainForm::CreateProjectWindow(TProjectMode mode, const QString& name, int colCount,
+                                             int rowCount, int sideLength)
+{
+    TProjectForm* form = nullptr;
+    RunCommand(this, [&] {
+        form = TProjectForm::Create(*this, Places, mode, name, colCount, rowCount, sideLength);
+    });
+    if (!form)
+        return nullptr;
+    QMdiSubWindow* window = MdiArea->addSubWindow(form);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowIcon(windowIcon());
+    connect(form, &TProjectForm::Closed, this, [this, form] { ProjectWindowClosed(form); });
+    window->showMaximized();
+    Project = form;
+    form->WriteResultLabels();
+    UpdateActions();
+    return form;
+}
+
+void TMainForm::ProjectWindowClosed(TProjectForm* form)
+{
+    if (Project == form)
+        Project = nullptr;
+    UpdateActions();
+}
+
+void TMainForm::SetResultLabels(const TResultLabels& labels)
+{
+    lalexcavation->setText(QString::fromStdString(labels.Excavation));
+    lblFilling->setText(QString::fromStdString(labels.Filling));
+    lblArea->setText(QString::fromStdString(labels.Area));
+    lblH0->setText(QString::fromStdString(labels.H0));
+}
+
+void TMainForm::ResetResultLabels()
+{
+    SetResultLabels({"0.000", "0.000", "0", "0"});
+}
+
+void TMainForm::UpdateActions()
+{
+    bool open = ProjectWindowCount() > 0;
+    acFileNew->setEnabled(!open);
+    acFileOpen->setEnabled(!open);
+    for (QAction* action : {acFileSave, acFileSaveAs, acFileClose, acSwitchGraphicAndGrid,
+                            acExportExcel, acReport, acSetPrjCalc})
+        action->setEnabled(open);
+    if (!open)
+        acSwitchGraphicAndGrid->setChecked(false);
+}
+
+void TMainForm::acFileNewExecute()
+{
+    TRCForm dialog(this);
+    if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    CreateProjectWindow(TProjectMode::New, dialog.ProjectName(), dialog.ColCount(),
+                        dialog.RowCount(), dialog.SideLength());
+}
+
+void TMainForm::acFileOpenExecute()
+{
+    auto file = UserPrompts().ChooseOpenFile(this, {QStringLiteral("打开"), ProjectOpenFilter});
+    if (file)
+        CreateProjectWindow(TProjectMode::Open, *file);
+}
+
+void TMainForm::acFileSaveExecute()
+{
+    if (TProjectForm* form = ProjectWindow())
+        form->acSavePrj->trigger();
+}
+
+void TMainForm::acFileSaveAsExecute()
+{
+    if (TProjectForm* form = ProjectWindow())
+        form->acSaveAs->trigger();
+}
+
+void TMainForm::acFileCloseExecute()
+{
+    if (TProjectForm* form = ProjectWindow())
+        form->parentWidget()->close();
+}
+
+void TMainForm::acSwitchGraphicAndGridExecute()
+{
+    if (TProjectForm* form = ProjectWindow())
+        form->SwitchView(acSwitchGraphicAndGrid->isChecked());
+}
+
+void TMainForm::acSetPrjCalcExecute()
+{
+    if (TProjectForm* form = ProjectWindow())
+        form->SetPrjCalc();
+}
+
+void TMainForm::acCallCalcExecute()
+{
+    LaunchCalculator();
+}
+
+void TMainForm::acAboutExecute()
+{
+    if (AboutBox) {
+        UserPrompts().ExecDialog(*AboutBox);
+        return;
+    }
+    TAboutBox box(this);
+    UserPrompts().ExecDialog(box);
+}
+
+void TMainForm::RecoverWorkingCopies()
+{
+    std::vector<std::string> copies = FindWorkingCopies(Places.WorkingFolder);
+    if (copies.empty())
+        return;
+    // Two lines: a line break here, as a carriage return is in a system message box.
+    QString question = QStringLiteral(
+        "检测到程序上一次是非法关闭，存在未保存的文件。\n"
+        "是否需要恢复？");
+    if (UserPrompts().AskYesNo(this, question, QuestionCaption)) {
+        // Restoring failed: keep the copies, so they are offered again next time.
+        if (!CreateProjectWindow(TProjectMode::Recover, QString::fromStdString(copies.back())))
+            return;
+    }
+    for (const std::string& copy : copies) DeleteWorkingCopy(copy);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FirstShow)
+        return;
+    FirstShow = false;
+    // After the window has appeared, so the question has its owner on screen.
+    QTimer::singleShot(0, this, [this] { RunCommand(this, [this] { RecoverWorkingCopies(); }); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (TProjectForm* form = ProjectWindow()) {
+        if (!form->parentWidget()->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}

@@ -1,0 +1,93 @@
+// The main window: an MDI frame holding at most one project window, with the menus, the
+// tool bars, the result labels of the open project and the status bar.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "ProjectDocument.h"
+#include "ResultLabels.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class TAboutBox;
+class TProjectForm;
+enum class TProjectMode;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Projects take their template from, and keep their working copies in, the given
+    // places; the recovery prompt looks for working copies there.
+    explicit TMainForm(TDocumentPlaces places = TDocumentPlaces::Default(),
+                       QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    void SetAboutBox(TAboutBox* box) { AboutBox = box; }
+
+    // The project window, or none.
+    TProjectForm* ProjectWindow() const;
+    // Project windows open and not closing.
+    int ProjectWindowCount() const;
+
+    // A project window in the given mode; an error is shown and none remains when it
+    // cannot be created. name is the project name for a new project, else the file.
+    TProjectForm* CreateProjectWindow(TProjectMode mode, const QString& name, int colCount = 0,
+                                      int rowCount = 0, int sideLength = 0);
+
+    void SetResultLabels(const TResultLabels& labels);
+    // "0.000", "0.000", "0", "0".
+    void ResetResultLabels();
+
+    // Offers to restore a working copy left behind by an abnormal end, and deletes the
+    // copies found unless restoring failed. Runs once when the window is first shown.
+    void RecoverWorkingCopies();
+
+    // The enabling rule of the project commands.
+    void UpdateActions();
+
+    // Commands.
+    void acFileNewExecute();
+    void acFileOpenExecute();
+    void acFileSaveExecute();
+    void acFileSaveAsExecute();
+    void acFileCloseExecute();
+    void acSwitchGraphicAndGridExecute();
+    void acSetPrjCalcExecute();
+    void acCallCalcExecute();
+    void acAboutExecute();
+
+    QMdiArea* MdiArea;
+    QAction *acFileNew, *acFileOpen, *acFileSave, *acFileSaveAs, *acFileClose, *acFileExit;
+    QAction *acSwitchGraphicAndGrid, *acSetPrjCalc, *acReport, *acExportExcel, *acCallCalc;
+    QAction *acAbout, *acShowSystlb, *acShowPrjtlb, *acShowCalcResulttlb, *acShowStatus;
+    QAction* acHelp;
+    QToolBar *tlbSystem, *tlbProject, *tlbShowCalcResult;
+    QLabel *lalexcavation, *lblFilling, *lblArea, *lblH0;
+    QMenu *FileMenu, *ViewMenu, *ThemeMenu, *ExportMenu, *WindowMenu, *HelpMenu;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void FillThemeMenu();
+    void FillWindowMenu();
+    void TileSubWindows(Qt::Orientation orientation);
+    QAction* MenuItem(QMenu* menu, QAction* action, const QString& caption);
+    void ProjectWindowClosed(TProjectForm* form);
+
+    TDocumentPlaces Places;
+    TAboutBox* AboutBox = nullptr;
+    QPointer<TProjectForm> Project;
+    QActionGroup* ThemeGroup = nullptr;
+    bool FirstShow = true;
+};

@@ -1,0 +1,63 @@
+// The project settings dialog: the report name, the site's design elevation and whether
+// it is computed, the side of the squares, the soil split and the extra cut and fill.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+class TSquareGrid;
+
+class TSetCalFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSetCalFrm(QWidget* parent = nullptr);
+
+    // Fills the controls from the grid; asks nothing.
+    void Initialize(const TSquareGrid& grid);
+    // Writes the controls to the grid. Every value is converted before the first is
+    // written, so a text that does not convert raises std::invalid_argument and leaves
+    // the grid as it was; after OK that cannot happen.
+    void SaveSettings(TSquareGrid& grid) const;
+    // The percentage edits are usable exactly when the soil split is on.
+    void ChangeEditBoxWithCheckBoxPercentage();
+    // Runs every check, each failure with its own message, and closes with OK when none
+    // failed.
+    void ButtonOKClick();
+
+    // What the caller does after SaveSettings: recompute H0, clear the design elevations.
+    bool AutoH0Checked() const;
+    bool OvercastChecked() const;
+
+    QLineEdit* EditReportName;
+    QLineEdit* EditDesignHeight;
+    QCheckBox* CheckBoxAutoH0;
+    QCheckBox* CheckBoxOvercast;
+    QLineEdit* EditSide;
+    QCheckBox* CheckBoxPercentage;
+    QLineEdit* EditSludge;
+    QLineEdit* EditEarthWork;
+    QLineEdit* EditStoneSong;
+    QLineEdit* EditStonePu;
+    QLineEdit* EditExcavation;
+    QLineEdit* EditFill;
+    QPushButton* ButtonOK;
+    QPushButton* ButtonCancel;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CheckBoxAutoH0Click();
+    void CheckBoxOvercastClick(bool checked);
+    void ExtraVolumeExit(QLineEdit* edit);
+    bool CheckPercentages();
+    bool CheckDesignHeight();
+    bool CheckSide();
+    bool CheckExtraVolume(const QLineEdit* edit);
+
+    bool Centred = false;
+};
