@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include "UiTestSupport.h"
@@ -304,4 +305,34 @@ TEST_F(MainFormTest, ResultToolBarSitsAtTheRightEndOfTheDock)
     QPoint right = last->mapTo(Main.get(), QPoint(last->width(), 0));
     EXPECT_GT(right.x(), Main->width() - 60);
     EXPECT_GT(Main->tlbShowCalcResult->x(), Main->tlbProject->x());
+}
+
+TEST_F(MainFormTest, ShortcutsRunTheirCommandsOnlyWhileEnabled)
+{
+    Main->show();
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    ProcessEvents();
+
+    QTest::keyClick(Main.get(), Qt::Key_F5);
+    EXPECT_FALSE(Main->acSwitchGraphicAndGrid->isChecked());
+    QTest::keyClick(Main.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(Prompts.Shown.empty());
+
+    AnswerNewGrid("快捷键场地", "2", "2");
+    QTest::keyClick(Main.get(), Qt::Key_N, Qt::ControlModifier);
+    TProjectForm* form = Main->ProjectWindow();
+    ASSERT_TRUE(form);
+    QTest::keyClick(Main.get(), Qt::Key_N, Qt::ControlModifier);  // disabled now
+    EXPECT_EQ(Prompts.Unanswered, 0);
+
+    QTest::keyClick(Main.get(), Qt::Key_F5);
+    EXPECT_TRUE(Main->acSwitchGraphicAndGrid->isChecked());
+    EXPECT_TRUE(form->TableShown());
+    QTest::keyClick(Main.get(), Qt::Key_F5);
+    EXPECT_FALSE(form->TableShown());
+
+    Prompts.Files.push_back(QString::fromStdString(Files.File("keys.ewcdb")));
+    QTest::keyClick(Main.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(form->FileName().toStdString(), Files.File("keys.ewcdb"));
 }
