@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
-  # Qt 6 Widgets, OpenGL widgets, print support, test module, xcb platform
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
+  # Qt 6 Widgets, OpenGL widgets, print support, test module, xcb platform, Qt's own
+  # texts in Chinese
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n
   # fixed-function OpenGL, GLU and Mesa's software renderer
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # project files

@@ -1,7 +1,10 @@
 // Terrava: earthwork quantities of a building site by the square-grid method.
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSurfaceFormat>
+#include <QTranslator>
 
 #include "EWCApplication.h"
 #include "GuardedApplication.h"
@@ -21,6 +24,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Terrava"));
     QApplication::setApplicationDisplayName(QStringLiteral("Terrava"));
     QApplication::setApplicationVersion(QStringLiteral(TERRAVA_VERSION));
+
+    // Every text of the program is Chinese; Qt's own (file dialogs, edit menus) too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     TEWCApplication application;
     return application.Run();

@@ -1,31 +1,64 @@
 #include "UserPrompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
+
+// The buttons read as on a Chinese system, whatever translations are installed.
+void NameButtons(QMessageBox& box)
+{
+    const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+        {QMessageBox::Ok, "确定"},
+        {QMessageBox::Yes, "是(&Y)"},
+        {QMessageBox::No, "否(&N)"},
+        {QMessageBox::Cancel, "取消"},
+    };
+    for (const auto& [button, name] : names)
+        if (QAbstractButton* b = box.button(button))
+            b->setText(QString::fromUtf8(name));
+}
+
+// Where projects are looked for and first saved: the user's documents, not the folder the
+// program happened to be started from.
+QString ProjectsFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents;
+    return QDir::homePath();
+}
+
+int Exec(QMessageBox& box)
+{
+    NameButtons(box);
+    return box.exec();
+}
 
 class TDialogPrompts : public IUserPrompts {
 public:
     void ShowError(QWidget* parent, const QString& text, const QString& caption) override
     {
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
-        box.exec();
+        Exec(box);
     }
 
     void ShowMessage(QWidget* parent, const QString& text, const QString& caption) override
     {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-        box.exec();
+        Exec(box);
     }
 
     bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override
     {
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                         parent);
-        return box.exec() == QMessageBox::Yes;
+        return Exec(box) == QMessageBox::Yes;
     }
 
     TQuestionAnswer AskYesNoCancel(QWidget* parent, const QString& text,
@@ -34,7 +67,7 @@ public:
         QMessageBox box(QMessageBox::Question, caption, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
         box.setEscapeButton(QMessageBox::Cancel);
-        switch (box.exec()) {
+        switch (Exec(box)) {
             case QMessageBox::Yes:
                 return TQuestionAnswer::Yes;
             case QMessageBox::No:
@@ -50,6 +83,7 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QtFileFilter(request.Filter));
+        dialog.setDirectory(ProjectsFolder());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().first();
@@ -68,6 +102,8 @@ public:
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
         if (!request.InitialFile.empty())
             dialog.selectFile(QString::fromStdString(request.InitialFile));
+        else
+            dialog.setDirectory(ProjectsFolder());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().first();
