@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolBar>
 
@@ -335,4 +337,40 @@ TEST_F(MainFormTest, ShortcutsRunTheirCommandsOnlyWhileEnabled)
     Prompts.Files.push_back(QString::fromStdString(Files.File("keys.ewcdb")));
     QTest::keyClick(Main.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(form->FileName().toStdString(), Files.File("keys.ewcdb"));
+}
+
+TEST_F(MainFormTest, ThemeMenuSwitchesAmongTheInstalledStyles)
+{
+    QString before = QApplication::style()->name();
+    QList<QAction*> themes = Main->ThemeMenu->actions();
+    ASSERT_EQ(themes.size(), QStyleFactory::keys().size());
+    QAction* other = nullptr;
+    for (QAction* theme : themes) {
+        EXPECT_EQ(theme->isChecked(), theme->text().compare(before, Qt::CaseInsensitive) == 0);
+        if (!theme->isChecked())
+            other = theme;
+    }
+    if (!other)
+        GTEST_SKIP() << "only one style is installed";
+    other->trigger();
+    EXPECT_EQ(QApplication::style()->name().toLower(), other->text().toLower());
+    EXPECT_TRUE(other->isChecked());
+    QApplication::setStyle(before);
+}
+
+TEST_F(MainFormTest, WindowMenuListsTheProjectWindowAndArrangesIt)
+{
+    Main->show();
+    ProcessEvents();
+    NewProject("窗体场地");
+    emit Main->WindowMenu->aboutToShow();
+    QList<QAction*> items = Main->WindowMenu->actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[4]->text(), "&1 窗体场地");
+    EXPECT_TRUE(items[4]->isChecked());
+
+    items[2]->trigger();  // "垂直排列": side by side, the whole height
+    QMdiSubWindow* window = Main->MdiArea->subWindowList().at(0);
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->geometry(), Main->MdiArea->viewport()->rect());
 }
