@@ -76,8 +76,9 @@ TRCForm::TRCForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("新建方格网"));
 
     edtProjectName = new QLineEdit(QStringLiteral("挖填土方工程量报表"), this);
-    edtProjectName->setMinimumWidth(
-        edtProjectName->fontMetrics().horizontalAdvance(QStringLiteral("挖填土方工程量报表")) + 80);
+    // Room for about fourteen Chinese characters, each about a line high; the advance of
+    // a text measured before its fallback font is known comes out too small.
+    edtProjectName->setFixedWidth(edtProjectName->fontMetrics().height() * 14);
     edtRowNum = NumberEdit(QString(), this);
     edtColNum = NumberEdit(QString(), this);
     edtSideLength = NumberEdit(QString(), this);
@@ -101,16 +102,7 @@ TRCForm::TRCForm(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("方格列数："), EditWithArrows(edtColNum, UpDown2));
     form->addRow(QStringLiteral("边长(m)："), EditWithArrows(edtSideLength, UpDown3));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnConf);
-    buttons->addWidget(btnCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    SetFixedDialogFrame(*this);
+    LayOutDialog(*this, form, btnConf, btnCancel);
 }
 
 QString TRCForm::ProjectName() const

@@ -1,8 +1,10 @@
 #include "DialogFrame.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 
 void SetFixedDialogFrame(QDialog& dialog)
@@ -12,6 +14,20 @@ void SetFixedDialogFrame(QDialog& dialog)
     dialog.setSizeGripEnabled(false);
     if (QLayout* layout = dialog.layout())
         layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void LayOutDialog(QDialog& dialog, QLayout* body, QPushButton* ok, QPushButton* cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(body);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    SetFixedDialogFrame(dialog);
 }
 
 void CentreOnScreen(QWidget& window)

@@ -3,7 +3,12 @@
 #pragma once
 
 class QDialog;
+class QLayout;
+class QPushButton;
 class QWidget;
+
+// The dialog's body above a row of its two buttons at the right, in a fixed frame.
+void LayOutDialog(QDialog& dialog, QLayout* body, QPushButton* ok, QPushButton* cancel);
 
 // Call after the dialog's layout is set.
 void SetFixedDialogFrame(QDialog& dialog);

@@ -84,16 +84,7 @@ TSecondDivideForm::TSecondDivideForm(QWidget* parent) : QDialog(parent)
     count->addWidget(label);
     count->addWidget(SpinEdit);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(TBXButton1);
-    buttons->addWidget(TBXButton2);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(count);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    SetFixedDialogFrame(*this);
+    LayOutDialog(*this, count, TBXButton1, TBXButton2);
 }
 
 int TSecondDivideForm::Count() const

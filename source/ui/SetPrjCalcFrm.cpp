@@ -230,20 +230,13 @@ TSetCalFrm::TSetCalFrm(QWidget* parent) : QDialog(parent)
     AddField(extraGrid, 0, 2, QStringLiteral("填方量(m3)"), EditFill);
     extraGrid->setColumnStretch(4, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(name);
-    layout->addWidget(design);
-    layout->addWidget(side);
-    layout->addWidget(soil);
-    layout->addWidget(extra);
-    layout->addSpacing(4);
-    layout->addLayout(buttons);
-    SetFixedDialogFrame(*this);
+    auto* body = new QVBoxLayout;
+    body->addLayout(name);
+    body->addWidget(design);
+    body->addWidget(side);
+    body->addWidget(soil);
+    body->addWidget(extra);
+    LayOutDialog(*this, body, ButtonOK, ButtonCancel);
 
     ChangeEditBoxWithCheckBoxPercentage();
 }

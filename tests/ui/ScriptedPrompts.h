@@ -34,15 +34,17 @@ public:
     std::vector<TOpenFileRequest> OpenRequests;
     int Unanswered = 0;
 
-    // The texts of the plain messages, in order.
-    QStringList Messages() const
+    // The texts shown of one kind, in order.
+    QStringList Texts(const QString& kind) const
     {
         QStringList texts;
         for (const auto& shown : Shown)
-            if (shown.Kind == "message")
+            if (shown.Kind == kind)
                 texts << shown.Text;
         return texts;
     }
+    QStringList Messages() const { return Texts("message"); }
+    QStringList Errors() const { return Texts("error"); }
 
     void ShowMessage(QWidget*, const QString& text, const QString& caption) override
     {
@@ -84,15 +86,6 @@ public:
         auto fill = std::move(Dialogs.front());
         Dialogs.pop_front();
         return fill(dialog);
-    }
-    // The texts of the errors shown, in order.
-    QStringList Errors() const
-    {
-        QStringList texts;
-        for (const auto& shown : Shown)
-            if (shown.Kind == "error")
-                texts << shown.Text;
-        return texts;
     }
     std::optional<QString> ChooseOpenFile(QWidget*, const TOpenFileRequest& request) override
     {
