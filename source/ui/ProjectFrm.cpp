@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -73,6 +74,8 @@ TProjectForm::TProjectForm(TMainForm& mainForm) : MainForm(mainForm)
         });
     });
 
+    AddDrawingKeys();
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(TProjectDocument::PeriodicSaveMs);
     connect(Timer1, &QTimer::timeout, this,
@@ -80,6 +83,25 @@ TProjectForm::TProjectForm(TMainForm& mainForm) : MainForm(mainForm)
 }
 
 TProjectForm::~TProjectForm() = default;
+
+// Shortcuts of the window reach it before any of its controls sees the key.
+void TProjectForm::AddDrawingKeys()
+{
+    const std::pair<Qt::Key, void (IDrawingKeys::*)()> keys[] = {
+        {Qt::Key_F2, &IDrawingKeys::ToggleDetail},
+        {Qt::Key_F3, &IDrawingKeys::ZoomInStep},
+        {Qt::Key_F4, &IDrawingKeys::ZoomOutStep},
+        {Qt::Key_F6, &IDrawingKeys::ToggleZeroLine},
+    };
+    for (const auto& [key, command] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, command] {
+            if (DrawingKeys)
+                RunCommand(this, [&] { (DrawingKeys->*command)(); });
+        });
+    }
+}
 
 TSquareGrid& TProjectForm::Grid() const
 {

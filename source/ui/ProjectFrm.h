@@ -17,6 +17,19 @@ class TSquareGrid;
 
 enum class TProjectMode { New = 0, Open = 1, Recover = 2 };
 
+// What the drawing does for the project window's function keys: F2 texts on or off, F3
+// and F4 one zoom step, F6 zero lines on or off.
+class IDrawingKeys {
+public:
+    virtual void ToggleDetail() = 0;
+    virtual void ZoomInStep() = 0;
+    virtual void ZoomOutStep() = 0;
+    virtual void ToggleZeroLine() = 0;
+
+protected:
+    ~IDrawingKeys() = default;
+};
+
 class TProjectForm : public QWidget, private IProjectDocumentHost, private IGridChangeListener {
     Q_OBJECT
 
@@ -55,6 +68,9 @@ public:
     QTimer* Timer1;
     QWidget* dcGraphic;
     QToolBar* tblGraphic;
+    // The drawing that F2, F3, F4 and F6 reach, whichever control has the focus; none
+    // until the drawing exists. Not owned.
+    IDrawingKeys* DrawingKeys = nullptr;
     QWidget* GraphicArea;  // where the drawing goes
     QWidget* pnlParent;    // holds the data-entry views
 
@@ -68,6 +84,7 @@ protected:
 private:
     explicit TProjectForm(TMainForm& mainForm);
     void ShowProject();
+    void AddDrawingKeys();
     void UpdateCaption();
 
     std::optional<std::string> ChooseSaveFile(const TSaveFileRequest& request) override;

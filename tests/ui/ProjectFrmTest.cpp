@@ -158,3 +158,39 @@ TEST_F(ProjectFormTest, CloseQueryYesWithACancelledSaveKeepsTheWindow)
     EXPECT_FALSE(Main->acFileNew->isEnabled());
     EXPECT_EQ(Prompts.Unanswered, 0);
 }
+
+namespace {
+
+struct TRecordedKeys : IDrawingKeys {
+    QStringList Calls;
+    void ToggleDetail() override { Calls << "detail"; }
+    void ZoomInStep() override { Calls << "in"; }
+    void ZoomOutStep() override { Calls << "out"; }
+    void ToggleZeroLine() override { Calls << "zero"; }
+};
+
+}  // namespace
+
+TEST_F(ProjectFormTest, FunctionKeysReachTheDrawingBeforeTheFocusedControl)
+{
+    Main->show();
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    TProjectForm* form = NewProject();
+    auto* edit = new QLineEdit(form->pnlParent);  // a control of the table views
+    form->SwitchView(true);
+    edit->show();
+    edit->setFocus();
+    ProcessEvents();
+    ASSERT_TRUE(edit->hasFocus());
+
+    // Without a drawing the keys do nothing.
+    QTest::keyClick(edit, Qt::Key_F2);
+
+    TRecordedKeys keys;
+    form->DrawingKeys = &keys;
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7})
+        QTest::keyClick(edit, key);
+    EXPECT_EQ(keys.Calls, QStringList({"detail", "in", "out", "zero"}));
+    form->DrawingKeys = nullptr;
+}
