@@ -87,20 +87,33 @@ TProjectForm::~TProjectForm() = default;
 // Shortcuts of the window reach it before any of its controls sees the key.
 void TProjectForm::AddDrawingKeys()
 {
-    const std::pair<Qt::Key, void (IDrawingKeys::*)()> keys[] = {
-        {Qt::Key_F2, &IDrawingKeys::ToggleDetail},
-        {Qt::Key_F3, &IDrawingKeys::ZoomInStep},
-        {Qt::Key_F4, &IDrawingKeys::ZoomOutStep},
-        {Qt::Key_F6, &IDrawingKeys::ToggleZeroLine},
-    };
-    for (const auto& [key, command] : keys) {
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, command] {
-            if (DrawingKeys)
-                RunCommand(this, [&] { (DrawingKeys->*command)(); });
-        });
+        connect(shortcut, &QShortcut::activated, this, [this, key] { DrawingKey(key); });
     }
+}
+
+void TProjectForm::DrawingKey(int key)
+{
+    if (!DrawingKeys)
+        return;
+    RunCommand(this, [this, key] {
+        switch (key) {
+            case Qt::Key_F2:
+                DrawingKeys->ToggleDetail();
+                break;
+            case Qt::Key_F3:
+                DrawingKeys->ZoomInStep();
+                break;
+            case Qt::Key_F4:
+                DrawingKeys->ZoomOutStep();
+                break;
+            case Qt::Key_F6:
+                DrawingKeys->ToggleZeroLine();
+                break;
+        }
+    });
 }
 
 TSquareGrid& TProjectForm::Grid() const

@@ -85,6 +85,7 @@ private:
     explicit TProjectForm(TMainForm& mainForm);
     void ShowProject();
     void AddDrawingKeys();
+    void DrawingKey(int key);
     void UpdateCaption();
 
     std::optional<std::string> ChooseSaveFile(const TSaveFileRequest& request) override;
