@@ -57,17 +57,26 @@ QHBoxLayout* EditWithArrows(QLineEdit* edit, TUpDown* upDown)
 
 }  // namespace
 
-std::optional<int> CheckPositiveInteger(const QString& text, QWidget* parent)
+std::optional<int> PositiveIntegerOfText(const QString& text, QString& message)
 {
     auto value = IntegerOfText(text);
     if (!value) {
-        ShowMessage(InvalidIntegerMessage.arg(text), parent);
+        message = InvalidIntegerMessage.arg(text);
         return std::nullopt;
     }
     if (*value <= 0) {
-        ShowMessage(NotPositiveMessage, parent);
+        message = NotPositiveMessage;
         return std::nullopt;
     }
+    return value;
+}
+
+std::optional<int> CheckPositiveInteger(const QString& text, QWidget* parent)
+{
+    QString message;
+    auto value = PositiveIntegerOfText(text, message);
+    if (!value)
+        ShowMessage(message, parent);
     return value;
 }
 
@@ -140,13 +149,4 @@ void TRCForm::btnConfClick()
             return;
     }
     accept();
-}
-
-void TRCForm::showEvent(QShowEvent* event)
-{
-    if (!Centred) {
-        CentreOnScreen(*this);
-        Centred = true;
-    }
-    QDialog::showEvent(event);
 }

@@ -15,8 +15,10 @@ inline const QString NotPositiveMessage = QStringLiteral("输入值应大于0");
 // Argument: the text that is not a whole number.
 inline const QString InvalidIntegerMessage = QStringLiteral("'%1'不是有效的整数值");
 
-// The whole number above 0 that fits an int in a count or length field. Otherwise shows
-// why ("输入值应大于0" or "'…'不是有效的整数值") and returns none.
+// The whole number above 0 that fits an int in a count or length field. Otherwise none,
+// with why ("输入值应大于0" or "'…'不是有效的整数值") in message.
+std::optional<int> PositiveIntegerOfText(const QString& text, QString& message);
+// As above, showing why.
 std::optional<int> CheckPositiveInteger(const QString& text, QWidget* parent);
 
 class TRCForm : public QDialog {
@@ -43,10 +45,4 @@ public:
     TUpDown* UpDown3;
     QPushButton* btnConf;
     QPushButton* btnCancel;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    bool Centred = false;
 };

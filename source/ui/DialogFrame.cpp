@@ -2,13 +2,33 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 
+namespace {
+
+// Centres its dialog when it is first shown, once its size is known, then goes.
+class TCentreOnFirstShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            CentreOnScreen(static_cast<QWidget&>(*watched));
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 void SetFixedDialogFrame(QDialog& dialog)
 {
+    dialog.installEventFilter(new TCentreOnFirstShow(&dialog));
     dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint);
     dialog.setSizeGripEnabled(false);

@@ -71,10 +71,7 @@ TMainForm::TMainForm(TDocumentPlaces places, QWidget* parent)
     statusBar();
     ResetResultLabels();
 
-    // Until the first update the project commands are off.
-    for (QAction* action : {acFileSave, acFileSaveAs, acFileClose, acReport, acSwitchGraphicAndGrid,
-                            acSetPrjCalc, acExportExcel})
-        action->setEnabled(false);
+    UpdateActions();
     resize(1016, 734);
 }
 
@@ -293,20 +290,27 @@ void TMainForm::CreateToolBars()
     tlbShowCalcResult->addWidget(lblH0);
 }
 
+// The project windows are those of the MDI area, in the order they were created.
+QList<TProjectForm*> TMainForm::ProjectWindows() const
+{
+    QList<TProjectForm*> forms;
+    for (QMdiSubWindow* window : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto* form = qobject_cast<TProjectForm*>(window->widget());
+        if (form && !form->Closing())
+            forms << form;
+    }
+    return forms;
+}
+
 TProjectForm* TMainForm::ProjectWindow() const
 {
-    return Project && !Project->Closing() ? Project.data() : nullptr;
+    QList<TProjectForm*> forms = ProjectWindows();
+    return forms.isEmpty() ? nullptr : forms.last();
 }
 
 int TMainForm::ProjectWindowCount() const
 {
-    int count = 0;
-    for (QMdiSubWindow* window : MdiArea->subWindowList()) {
-        auto* form = qobject_cast<TProjectForm*>(window->widget());
-        if (form && !form->Closing())
-            ++count;
-    }
-    return count;
+    return static_cast<int>(ProjectWindows().size());
 }
 
 TProjectForm* TMainForm::CreateProjectWindow(TProjectMode mode, const QString& name, int colCount,
@@ -321,19 +325,11 @@ TProjectForm* TMainForm::CreateProjectWindow(TProjectMode mode, const QString& n
     QMdiSubWindow* window = MdiArea->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(windowIcon());
-    connect(form, &TProjectForm::Closed, this, [this, form] { ProjectWindowClosed(form); });
+    connect(form, &TProjectForm::Closed, this, &TMainForm::UpdateActions);
     window->showMaximized();
-    Project = form;
     form->WriteResultLabels();
     UpdateActions();
     return form;
-}
-
-void TMainForm::ProjectWindowClosed(TProjectForm* form)
-{
-    if (Project == form)
-        Project = nullptr;
-    UpdateActions();
 }
 
 void TMainForm::SetResultLabels(const TResultLabels& labels)

@@ -2,8 +2,8 @@
 // tool bars, the result labels of the open project and the status bar.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
-#include <QPointer>
 
 #include "ProjectDocument.h"
 #include "ResultLabels.h"
@@ -83,11 +83,10 @@ private:
     void FillWindowMenu();
     void TileSubWindows(Qt::Orientation orientation);
     QAction* MenuItem(QMenu* menu, QAction* action, const QString& caption);
-    void ProjectWindowClosed(TProjectForm* form);
+    QList<TProjectForm*> ProjectWindows() const;
 
     TDocumentPlaces Places;
     TAboutBox* AboutBox = nullptr;
-    QPointer<TProjectForm> Project;
     QActionGroup* ThemeGroup = nullptr;
     bool FirstShow = true;
 };

@@ -98,12 +98,3 @@ void TSecondDivideForm::TBXButton1Click()
     SpinEdit->interpretText();
     accept();
 }
-
-void TSecondDivideForm::showEvent(QShowEvent* event)
-{
-    if (!Centred) {
-        CentreOnScreen(*this);
-        Centred = true;
-    }
-    QDialog::showEvent(event);
-}

@@ -32,11 +32,6 @@ public:
     QPushButton* TBXButton1;
     QPushButton* TBXButton2;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void TBXButton1Click();
-
-    bool Centred = false;
 };

@@ -97,14 +97,6 @@ std::optional<double> ExtraVolume(const QString& text)
     return PlainNumber(text);
 }
 
-std::optional<std::int32_t> Side(const QString& text)
-{
-    auto value = ParseIntegerText(Utf8(text));
-    if (!value || *value <= 0 || *value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*value);
-}
-
 QString General(double value)
 {
     return QString::fromStdString(FormatGeneral(value));
@@ -272,13 +264,10 @@ void TSetCalFrm::SaveSettings(TSquareGrid& grid) const
     values.H0 = Utf8(EditDesignHeight->text());
     if (!IsFloatInputText(values.H0))
         throw std::invalid_argument(Utf8(InvalidFloatMessage));
-    auto side = Side(EditSide->text());
-    if (!side) {
-        auto integer = ParseIntegerText(Utf8(EditSide->text()));
-        throw std::invalid_argument(Utf8(integer && *integer <= 0
-                                             ? NotPositiveMessage
-                                             : InvalidIntegerMessage.arg(EditSide->text())));
-    }
+    QString why;
+    auto side = PositiveIntegerOfText(EditSide->text(), why);
+    if (!side)
+        throw std::invalid_argument(Utf8(why));
     values.SideLength = *side;
     auto excavation = ExtraVolume(EditExcavation->text());
     auto filling = ExtraVolume(EditFill->text());
@@ -436,13 +425,4 @@ void TSetCalFrm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TSetCalFrm::showEvent(QShowEvent* event)
-{
-    if (!Centred) {
-        CentreOnScreen(*this);
-        Centred = true;
-    }
-    QDialog::showEvent(event);
 }

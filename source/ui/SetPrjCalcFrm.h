@@ -48,7 +48,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void CheckBoxAutoH0Click();
@@ -58,6 +57,4 @@ private:
     bool CheckDesignHeight();
     bool CheckSide();
     bool CheckExtraVolume(const QLineEdit* edit);
-
-    bool Centred = false;
 };

@@ -53,24 +53,12 @@ public:
     bool AskYesNo(QWidget*, const QString& text, const QString& caption) override
     {
         Shown.push_back({"yesno", text, caption});
-        if (YesNo.empty()) {
-            ++Unanswered;
-            return false;
-        }
-        bool answer = YesNo.front();
-        YesNo.pop_front();
-        return answer;
+        return Take(YesNo, false);
     }
     TQuestionAnswer AskYesNoCancel(QWidget*, const QString& text, const QString& caption) override
     {
         Shown.push_back({"yesnocancel", text, caption});
-        if (YesNoCancel.empty()) {
-            ++Unanswered;
-            return TQuestionAnswer::Cancel;
-        }
-        auto answer = YesNoCancel.front();
-        YesNoCancel.pop_front();
-        return answer;
+        return Take(YesNoCancel, TQuestionAnswer::Cancel);
     }
     void ShowError(QWidget*, const QString& text, const QString& caption) override
     {
@@ -79,37 +67,34 @@ public:
     int ExecDialog(QDialog& dialog) override
     {
         Shown.push_back({"dialog", dialog.windowTitle(), QString()});
-        if (Dialogs.empty()) {
-            ++Unanswered;
-            return QDialog::Rejected;
-        }
-        auto fill = std::move(Dialogs.front());
-        Dialogs.pop_front();
+        auto fill = Take(Dialogs, [](QDialog&) { return int(QDialog::Rejected); });
         return fill(dialog);
     }
     std::optional<QString> ChooseOpenFile(QWidget*, const TOpenFileRequest& request) override
     {
         Shown.push_back({"open", request.Title, QString()});
         OpenRequests.push_back(request);
-        return NextFile();
+        return Take(Files, std::optional<QString>());
     }
     std::optional<QString> ChooseSaveFile(QWidget*, const TSaveFileRequest& request) override
     {
         Shown.push_back({"save", QString::fromStdString(request.Title), QString()});
         SaveRequests.push_back(request);
-        return NextFile();
+        return Take(Files, std::optional<QString>());
     }
 
 private:
-    std::optional<QString> NextFile()
+    // The next scripted answer, or the refusal when none is left.
+    template <class T, class TNone>
+    T Take(std::deque<T>& answers, TNone none)
     {
-        if (Files.empty()) {
+        if (answers.empty()) {
             ++Unanswered;
-            return std::nullopt;
+            return T(std::move(none));
         }
-        auto file = Files.front();
-        Files.pop_front();
-        return file;
+        T answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
     }
 };
 
