@@ -1,0 +1,57 @@
+// The window binding of the drawing: the OpenGL surface it asks for and the bitmap font
+// its texts are drawn with (display lists for the character codes 0 … 254 at list 100,
+// and the pixel extents of texts in that font).
+#pragma once
+
+#include <QFont>
+#include <QSurfaceFormat>
+#include <array>
+#include <string>
+#include <string_view>
+
+// Double-buffered RGBA with alpha and a depth buffer, on a compatibility profile: the
+// drawing uses the fixed-function pipeline. The fills blend against the destination's
+// alpha, so the alpha channel is needed.
+QSurfaceFormat DrawingSurfaceFormat();
+// Makes it the default; to be called before the application object exists.
+void UseDrawingSurfaceFormat();
+
+// A text as the bytes the font's display lists are called with: Latin-1, anything beyond
+// code 254 as '?'.
+std::string ToFontBytes(std::string_view utf8);
+
+class TGLBitmapFont {
+public:
+    static constexpr unsigned ListBase = 100;
+    static constexpr int CharCount = 255;
+
+    // The drawing's own font: a small sans serif without antialiasing.
+    static QFont DrawingFont();
+
+    explicit TGLBitmapFont(const QFont& font = DrawingFont());
+    TGLBitmapFont(const TGLBitmapFont&) = delete;
+    TGLBitmapFont& operator=(const TGLBitmapFont&) = delete;
+
+    // Width in pixels of font bytes, the advance the display lists move by.
+    int TextWidth(std::string_view bytes) const;
+    int LineHeight() const { return Height; }
+    int Ascent() const { return FontAscent; }
+    int Descent() const { return FontDescent; }
+
+    // Creates the lists ListBase … ListBase + 254 in the current context and sets the list
+    // base; lists of an earlier build there are released first.
+    void Build();
+    // Deletes the lists in the current context.
+    void Release();
+    bool Built() const { return IsBuilt; }
+    // The context that held the lists is gone, and the lists with it.
+    void Forget() { IsBuilt = false; }
+
+private:
+    QFont Font;
+    std::array<int, CharCount> Advances{};
+    int Height = 0;
+    int FontAscent = 0;
+    int FontDescent = 0;
+    bool IsBuilt = false;
+};

@@ -1,0 +1,530 @@
+#include "Render.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "DecimalText.h"
+#include "GLCommonAPI.h"
+#include "SquareBase.h"
+#include "SquareGrid.h"
+
+TRender::~TRender() = default;
+
+void TRender::Redraw()
+{
+    if (OnRedraw)
+        OnRedraw();
+}
+
+TSGRender::TSGRender(int rows, int cols, TSquareGrid& grid)
+    : SquareGrid(grid), RootCell(TSquareGraphic::CreateRoot(rows, cols))
+{
+    RootCell->Subdivide(rows, cols, false);
+    RootCell->BindGrid(grid);
+    Previous = RootCell.get();
+    Tiles.Reset(rows, cols);
+}
+
+TSGRender::~TSGRender() = default;
+
+bool TSGRender::Contains(double x, double y) const
+{
+    return RootCell->Contains(x, y);
+}
+
+void TSGRender::ReleaseGL()
+{
+    Tiles.Release();
+}
+
+void TSGRender::ForgetGL()
+{
+    Tiles.Forget();
+}
+
+void TSGRender::InvalidateGeometry()
+{
+    Tiles.InvalidateAll();
+}
+
+void TSGRender::InvalidateCell(const TSquareGraphic* cell)
+{
+    while (cell && cell->ParentCell && cell->ParentCell != RootCell.get()) cell = cell->ParentCell;
+    if (cell && cell != RootCell.get())
+        Tiles.InvalidateSquare(cell->CellRow, cell->CellCol);
+}
+
+// --- selection -----------------------------------------------------------------------
+
+void TSGRender::Select(TSquareGraphic* cell)
+{
+    if (Previous) {
+        Previous->Selected = false;
+        InvalidateCell(Previous);
+    }
+    cell->Selected = true;
+    InvalidateCell(cell);
+}
+
+bool TSGRender::SelectAt(double winX, double winY)
+{
+    if (Selected)
+        Previous = Selected;
+    TPlanePoint point = ScreenToPlane(View, winX, winY);
+    Selected = RootCell->FindAt(point.X, point.Y);
+    if (!Selected)
+        return false;
+    Select(Selected);
+    Previous = Selected;
+    Redraw();
+    return true;
+}
+
+void TSGRender::SelectSquare(int row, int col, int childRow, int childCol)
+{
+    if (row < 1)
+        return;
+    TSquareGraphic* cell = RootCell->CellAt(row, col);
+    if (cell && childRow != -1)
+        cell = cell->CellAt(childRow, childCol);
+    if (!cell)
+        return;
+    Previous = Selected;
+    Selected = cell;
+    Select(cell);
+    Redraw();
+}
+
+void TSGRender::StepSelection(int delta)
+{
+    if (!Selected || !Selected->ParentCell)
+        return;
+    const auto& cells = Selected->ParentCell->Cells;
+    long long target = static_cast<long long>(Selected->CellIndex) + delta;
+    if (target < 0 || target >= static_cast<long long>(cells.size()))
+        return;
+    Previous = Selected;
+    Selected = cells[static_cast<std::size_t>(target)].get();
+    Select(Selected);
+    Redraw();
+}
+
+void TSGRender::ClearChildren(TSquareGraphic* cell)
+{
+    if (!cell)
+        return;
+    Selected = cell;
+    Previous = nullptr;
+    cell->ClearCells();
+    Tiles.InvalidateAll();
+    Redraw();
+}
+
+void TSGRender::SetShowDetail(bool value)
+{
+    DetailShown = value;
+    RootCell->BindGrid(SquareGrid);
+    Tiles.InvalidateAll();
+    Redraw();
+}
+
+void TSGRender::SetShowZeroLine(bool value)
+{
+    ZeroLineShown = value;
+    RootCell->BindGrid(SquareGrid);
+    Tiles.InvalidateAll();
+    Redraw();
+}
+
+// --- frame ---------------------------------------------------------------------------
+
+TSGRender::TCellRange TSGRender::VisibleSquares(double marginPixels) const
+{
+    const TSquareGraphic& root = *RootCell;
+    TCellRange all{1, root.SubRows, 1, root.SubCols};
+    if (!ViewKnown || root.SubRows < 1 || root.SubCols < 1)
+        return all;
+    const double margin = marginPixels * PixelSize;
+    const double cellW = (root.XMax - root.XMin) / root.SubCols;
+    const double cellH = (root.YMax - root.YMin) / root.SubRows;
+    auto index = [](double offset, double size, int count) {
+        double i = std::floor(offset / size) + 1;
+        return static_cast<int>(std::clamp(i, 0.0, count + 1.0));
+    };
+    TCellRange range;
+    range.FirstCol = std::max(1, index(ViewXMin - margin - root.XMin, cellW, root.SubCols));
+    range.LastCol =
+        std::min(root.SubCols, index(ViewXMax + margin - root.XMin, cellW, root.SubCols));
+    range.FirstRow = std::max(1, index(root.YMax - (ViewYMax + margin), cellH, root.SubRows));
+    range.LastRow =
+        std::min(root.SubRows, index(root.YMax - (ViewYMin - margin), cellH, root.SubRows));
+    return range;
+}
+
+bool TSGRender::TextsPossible() const
+{
+    if (!DetailShown || !DC || !(PixelSize > 0) || RootCell->SubCols < 1)
+        return false;
+    const double cellPixels = (RootCell->XMax - RootCell->XMin) / RootCell->SubCols / PixelSize;
+    return cellPixels >= 2.0 * DC->LineHeight();
+}
+
+void TSGRender::Draw()
+{
+    PixelSize = MeasurePixelSize(View);
+    if (!std::isfinite(PixelSize))
+        PixelSize = 0;
+
+    // The part of the plane in the window, from its four corners.
+    ViewKnown = PixelSize > 0;
+    if (ViewKnown) {
+        const double w = View.Viewport[2], h = View.Viewport[3];
+        ViewXMin = ViewYMin = HUGE_VAL;
+        ViewXMax = ViewYMax = -HUGE_VAL;
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
+            TPlanePoint p = ScreenToPlane(View, x, y);
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                ViewKnown = false;
+            ViewXMin = std::min(ViewXMin, p.X);
+            ViewXMax = std::max(ViewXMax, p.X);
+            ViewYMin = std::min(ViewYMin, p.Y);
+            ViewYMax = std::max(ViewYMax, p.Y);
+        }
+    }
+
+    const bool texts = TextsPossible();
+    double cellPixels = 0;
+    if (ViewKnown && RootCell->SubCols > 0)
+        cellPixels = (RootCell->XMax - RootCell->XMin) / RootCell->SubCols / PixelSize;
+    // Lines reach a pixel beyond their cell; a corner text at most half a cell.
+    const TCellRange range = VisibleSquares(texts ? cellPixels / 2 + 8 : 4);
+    const int perTile = TRenderTiles::TileCols;
+    auto tileColumns = [&](int row, auto visit) {
+        for (int first = (range.FirstCol - 1) / perTile * perTile + 1; first <= range.LastCol;
+             first += perTile)
+            visit(Tiles.TileOf(row, first), first,
+                  std::min(first + perTile - 1, RootCell->SubCols));
+    };
+
+    Blend = TBlendState::Unknown;
+    // Depth testing keeps the first primitive drawn at a pixel: zero lines go first so
+    // that they lie over everything.
+    if (ZeroLineShown) {
+        UseLineState();
+        for (int r = range.FirstRow; r <= range.LastRow; ++r)
+            tileColumns(r, [&](int tile, int first, int last) {
+                Tiles.Call(tile, TRenderTiles::ZeroLines, [&] {
+                    for (int c = first; c <= last; ++c) DrawZeroLine(*RootCell->CellAt(r, c));
+                });
+            });
+    }
+    for (int r = range.FirstRow; r <= range.LastRow; ++r) {
+        tileColumns(r, [&](int tile, int first, int last) {
+            if (texts) {
+                for (int c = std::max(first, range.FirstCol); c <= std::min(last, range.LastCol);
+                     ++c)
+                    DrawCell(*RootCell->CellAt(r, c), true);
+                return;
+            }
+            Tiles.Call(tile, TRenderTiles::Cells, [&] {
+                Blend = TBlendState::Unknown;
+                for (int c = first; c <= last; ++c) DrawCell(*RootCell->CellAt(r, c), false);
+            });
+            Blend = TBlendState::Unknown;
+        });
+    }
+}
+
+void TSGRender::UseLineState()
+{
+    if (Blend == TBlendState::Line)
+        return;
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glLineWidth(1.3f);
+    Blend = TBlendState::Line;
+}
+
+void TSGRender::UseFillState()
+{
+    if (Blend == TBlendState::Fill)
+        return;
+    glEnable(GL_POLYGON_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    Blend = TBlendState::Fill;
+}
+
+static void Vertex(const TPlanePoint& p)
+{
+    glVertex2d(p.X, p.Y);
+}
+
+void TSGRender::Fill(const TSquareGraphic& cell, float r, float g, float b)
+{
+    UseFillState();
+    glColor3f(r, g, b);
+    glBegin(GL_QUADS);
+    for (TCorner corner : {cnA, cnB, cnC, cnD}) Vertex(cell.Corner(corner));
+    glEnd();
+}
+
+void TSGRender::DrawCell(const TSquareGraphic& cell, bool withTexts)
+{
+    if (!cell.HasCells()) {
+        const TSquareBase* square = cell.LinkedSquare;
+        UseLineState();
+        glColor3f(1, 1, 0);
+        glBegin(GL_LINE_LOOP);
+        for (TCorner corner : {cnA, cnB, cnC, cnD}) Vertex(cell.Corner(corner));
+        glEnd();
+        glColor3f(1, 1, 1);
+        if (withTexts && DetailShown && square)
+            DrawTexts(cell);
+        if (square) {
+            const int mode = square->CalcMode();
+            if (mode == 1 || mode == 2) {
+                glColor3f(0, 1, 0);
+                glBegin(GL_LINES);
+                Vertex(cell.Corner(mode == 1 ? cnA : cnD));
+                Vertex(cell.Corner(mode == 1 ? cnC : cnB));
+                glEnd();
+            }
+        }
+        if (cell.Selected)
+            Fill(cell, 0, 0, 1);
+        if (square && !square->NeedCalc())
+            Fill(cell, 0.5f, 0.5f, 0.5f);
+        if (square && !square->CanCalc() && !square->NaturalHA().empty() &&
+            !square->NaturalHB().empty() && !square->NaturalHC().empty() &&
+            !square->NaturalHD().empty())
+            Fill(cell, 0.5f, 0, 0);
+    }
+    for (const auto& child : cell.Cells) DrawCell(*child, withTexts);
+}
+
+void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
+{
+    const TSquareBase* square = cell.LinkedSquare;
+    if (!square || !square->NeedCalc() || !square->CanCalc())
+        return;
+    const auto ad = cell.ZeroPoint(TZeroEdge::AD);
+    const auto ab = cell.ZeroPoint(TZeroEdge::AB);
+    const auto cb = cell.ZeroPoint(TZeroEdge::CB);
+    const auto cd = cell.ZeroPoint(TZeroEdge::CD);
+    using TPoint = std::optional<TPlanePoint>;
+    // Present points pair up into lines; an odd one draws nothing.
+    auto batch = [](std::initializer_list<const TPoint*> points) {
+        glBegin(GL_LINES);
+        for (const TPoint* point : points)
+            if (*point)
+                Vertex(**point);
+        glEnd();
+    };
+    glColor3f(1, 0, 0);
+    const int mode = square->CalcMode();
+    const int present =
+        int(ad.has_value()) + int(ab.has_value()) + int(cd.has_value()) + int(cb.has_value());
+    if (mode == 0 || present == 2) {
+        batch({&ad, &ab, &cb, &cd});
+    } else if (mode == 1) {
+        batch({&ad, &cd});
+        batch({&ab, &cb});
+    } else if (mode == 2) {
+        batch({&ad, &ab});
+        batch({&cd, &cb});
+    }
+}
+
+// --- texts ---------------------------------------------------------------------------
+
+namespace {
+
+enum class TLabelGroup { Corner, Centre };
+
+struct TLabel {
+    TLabelGroup Group;
+    double X, Y;
+    std::string Bytes;
+    int Width;
+};
+
+}  // namespace
+
+void TSGRender::DrawTexts(const TSquareGraphic& cell)
+{
+    const double p = PixelSize;
+    if (!DC || !(p > 0) || !cell.ParentCell)
+        return;
+    const TSquareBase& square = *cell.LinkedSquare;
+    const TSquareGraphic& parent = *cell.ParentCell;
+    const double h = DC->LineHeight();
+    const bool firstRow = cell.CellRow == 1;
+    const bool lastRow = cell.CellRow == parent.SubRows;
+    const bool firstCol = cell.CellCol == 1;
+    const bool lastCol = cell.CellCol == parent.SubCols;
+
+    std::vector<TLabel> labels;
+    labels.reserve(20);
+    auto add = [&](TLabelGroup group, std::string text, auto place) {
+        if (text.empty())
+            return;
+        TLabel label{group, 0, 0, ToFontBytes(text), 0};
+        label.Width = DC->TextWidth(label.Bytes);
+        auto [x, y] = place(static_cast<double>(label.Width));
+        label.X = x;
+        label.Y = y;
+        labels.push_back(std::move(label));
+    };
+    // The four kinds of label around a corner.
+    auto nodeNumber = [&](const TSquareGraphic& at, TCorner corner, int number) {
+        TPlanePoint P = at.Corner(corner);
+        add(TLabelGroup::Corner, std::to_string(number), [&](double w) {
+            return std::pair{P.X - p * (w + 1), P.Y + 4 * p};
+        });
+    };
+    auto natural = [&](TCorner corner) {
+        TPlanePoint P = cell.Corner(corner);
+        add(TLabelGroup::Corner, square.NaturalH(corner), [&](double w) {
+            return std::pair{P.X - p * (w + 1), P.Y - p * h};
+        });
+    };
+    auto construct = [&](TCorner corner) {
+        std::string naturalText = square.NaturalH(corner);
+        if (naturalText.empty())
+            return;
+        // Exact on the decimal digits, so 10.5 and 10.2 give 0.3.
+        auto difference = DecimalDifference(square.DesignH(corner), naturalText);
+        if (!difference)
+            return;
+        TPlanePoint P = cell.Corner(corner);
+        add(TLabelGroup::Corner, FormatGeneral(*difference), [&](double) {
+            return std::pair{P.X + 4 * p, P.Y + 4 * p};
+        });
+    };
+    auto design = [&](TCorner corner) {
+        TPlanePoint P = cell.Corner(corner);
+        add(TLabelGroup::Corner, square.DesignH(corner), [&](double) {
+            return std::pair{P.X + 4 * p, P.Y - p * h};
+        });
+    };
+    const double cx = (cell.XMin + cell.XMax) / 2;
+    const double cy = (cell.YMin + cell.YMax) / 2;
+    auto centre = [&](std::string text, double lines) {
+        add(TLabelGroup::Centre, std::move(text), [&](double w) {
+            return std::pair{cx - p * w / 2, cy + lines * h * p};
+        });
+    };
+
+    if (!cell.IsChild) {
+        nodeNumber(cell, cnC, square.NodeIndexC());
+    } else if (const TSquareBase* owner = parent.LinkedSquare) {
+        nodeNumber(parent, cnA, owner->NodeIndexA());
+        nodeNumber(parent, cnB, owner->NodeIndexB());
+        nodeNumber(parent, cnC, owner->NodeIndexC());
+        nodeNumber(parent, cnD, owner->NodeIndexD());
+    }
+    natural(cnB);
+    construct(cnD);
+    design(cnA);
+    centre(square.Name(), 0.5);
+    centre(FormatGeneral(square.ExcavationVolume() + square.ExtraExcavationVolume()), -0.5);
+    centre(FormatGeneral(square.FillingVolume() + square.ExtraFillingVolume()), -1.5);
+    if (lastRow) {
+        natural(cnD);
+        design(cnD);
+        if (lastCol)
+            natural(cnC);
+    }
+    if (lastCol) {
+        construct(cnC);
+        design(cnC);
+    }
+    if (firstRow) {
+        construct(cnA);
+        if (firstCol)
+            natural(cnA);
+        if (lastCol) {
+            construct(cnB);
+            design(cnB);
+        }
+    }
+    if (firstCol)
+        natural(cnD);
+    if (!cell.IsChild) {
+        if (firstRow) {
+            nodeNumber(cell, cnA, square.NodeIndexA());
+            if (lastCol)
+                nodeNumber(cell, cnB, square.NodeIndexB());
+        }
+        if (firstCol)
+            nodeNumber(cell, cnD, square.NodeIndexD());
+    }
+
+    // A text is drawn only where it fits its cell beside the others, so texts never run
+    // into each other; zooming in brings them out. The square's name and volumes come
+    // first, the corner texts when there is room around them too.
+    const double cw = (cell.XMax - cell.XMin) / p;
+    const double ch = (cell.YMax - cell.YMin) / p;
+    const double a = DC->Ascent();
+    const double d = DC->Descent();
+    int centreWidth = 0, cornerWidth = 0;
+    for (const TLabel& label : labels) {
+        int& widest = label.Group == TLabelGroup::Centre ? centreWidth : cornerWidth;
+        widest = std::max(widest, label.Width);
+    }
+    const bool centreFits = centreWidth + 4 <= cw && 2 * (1.5 * h + d) + 2 <= ch;
+    const double above = h + d + (centreFits ? 0.5 * h + a : 0) + 1;
+    const double below = 4 + a + (centreFits ? 1.5 * h + d : 0) + 1;
+    const bool cornersFit = cornerWidth + 5 <= cw / 2 && above <= ch / 2 && below <= ch / 2;
+
+    bool yellow = false;
+    for (const TLabel& label : labels) {
+        const bool centreLabel = label.Group == TLabelGroup::Centre;
+        if (!(centreLabel ? centreFits : cornersFit))
+            continue;
+        if (centreLabel != yellow) {
+            yellow = centreLabel;
+            glColor3f(1, 1, yellow ? 0.0f : 1.0f);
+        }
+        DrawText(label.X, label.Y, label.Bytes, label.Width);
+    }
+    if (yellow)
+        glColor3f(1, 1, 1);
+}
+
+void TSGRender::DrawText(double x, double y, const std::string& bytes, int width)
+{
+    const double w = View.Viewport[2];
+    const double h = View.Viewport[3];
+    double gx, gy, gz;
+    if (gluProject(x, y, 0, View.ModelView.data(), View.Projection.data(), View.Viewport.data(),
+                   &gx, &gy, &gz) != GL_TRUE)
+        return;
+    gx -= View.Viewport[0];
+    gy -= View.Viewport[1];
+    if (gx >= 0 && gx < w && gy >= 0 && gy < h) {
+        glRasterPos2f(static_cast<GLfloat>(x), static_cast<GLfloat>(y));
+    } else {
+        // A raster position outside the window would drop the whole text; start from a
+        // point inside and move to the text's place, so a text cut by the edge shows.
+        if (gx + width < 0 || gx >= w || gy + DC->Ascent() < 0 || gy - DC->Descent() >= h)
+            return;
+        const double cx = std::clamp(gx, 0.5, w - 0.5);
+        const double cy = std::clamp(gy, 0.5, h - 0.5);
+        TPlanePoint inside = ScreenToPlane(View, cx, h - 1 - cy);
+        if (!std::isfinite(inside.X) || !std::isfinite(inside.Y))
+            return;
+        glRasterPos2f(static_cast<GLfloat>(inside.X), static_cast<GLfloat>(inside.Y));
+        glBitmap(0, 0, 0, 0, static_cast<GLfloat>(gx - cx), static_cast<GLfloat>(gy - cy), nullptr);
+    }
+    glCallLists(static_cast<GLsizei>(bytes.size()), GL_UNSIGNED_BYTE, bytes.data());
+}
