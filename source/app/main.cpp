@@ -3,22 +3,17 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QSurfaceFormat>
 #include <QTranslator>
 
 #include "EWCApplication.h"
+#include "GLCommonAPI.h"
 #include "GuardedApplication.h"
 
 int main(int argc, char** argv)
 {
     // The drawing uses the fixed-function pipeline, which a core profile lacks; the
     // format must be set before the application object exists.
-    QSurfaceFormat format;
-    format.setVersion(2, 1);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    QSurfaceFormat::setDefaultFormat(format);
+    UseDrawingSurfaceFormat();
 
     TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Terrava"));

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <vector>
 
@@ -26,6 +27,16 @@ QSurfaceFormat DrawingSurfaceFormat()
 void UseDrawingSurfaceFormat()
 {
     QSurfaceFormat::setDefaultFormat(DrawingSurfaceFormat());
+}
+
+bool OpenGLAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext probe;
+        probe.setFormat(DrawingSurfaceFormat());
+        return probe.create();
+    }();
+    return available;
 }
 
 std::string ToFontBytes(std::string_view utf8)

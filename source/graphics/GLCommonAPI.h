@@ -16,6 +16,10 @@ QSurfaceFormat DrawingSurfaceFormat();
 // Makes it the default; to be called before the application object exists.
 void UseDrawingSurfaceFormat();
 
+// Whether this platform gives OpenGL contexts at all (a headless one may not). Needs the
+// application object.
+bool OpenGLAvailable();
+
 // A text as the bytes the font's display lists are called with: Latin-1, anything beyond
 // code 254 as '?'.
 std::string ToFontBytes(std::string_view utf8);

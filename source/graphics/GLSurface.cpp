@@ -12,9 +12,13 @@ TGLSurface::TGLSurface(QWidget* parent) : QOpenGLWidget(parent)
 
 TGLSurface::~TGLSurface()
 {
-    // The client's resources go while their context still exists.
-    if (context())
+    // The client's resources go while their context still exists; the context itself
+    // goes in the base class, after this object.
+    if (QOpenGLContext* own = context()) {
         ContextAboutToGo();
+        disconnect(own, nullptr, this, nullptr);
+    }
+    Client = nullptr;
 }
 
 int TGLSurface::PixelWidth() const

@@ -470,27 +470,31 @@ void TSGRender::DrawTexts(const TSquareGraphic& cell)
     }
 
     // A text is drawn only where it fits its cell beside the others, so texts never run
-    // into each other; zooming in brings them out. The square's name and volumes come
-    // first, the corner texts when there is room around them too.
+    // into each other; zooming in brings them out. The square's name and volumes take the
+    // middle; each corner text needs half the cell's width and a line clear of them.
     const double cw = (cell.XMax - cell.XMin) / p;
     const double ch = (cell.YMax - cell.YMin) / p;
     const double a = DC->Ascent();
     const double d = DC->Descent();
-    int centreWidth = 0, cornerWidth = 0;
-    for (const TLabel& label : labels) {
-        int& widest = label.Group == TLabelGroup::Centre ? centreWidth : cornerWidth;
-        widest = std::max(widest, label.Width);
-    }
-    const bool centreFits = centreWidth + 4 <= cw && 2 * (1.5 * h + d) + 2 <= ch;
-    const double above = h + d + (centreFits ? 0.5 * h + a : 0) + 1;
-    const double below = 4 + a + (centreFits ? 1.5 * h + d : 0) + 1;
-    const bool cornersFit = cornerWidth + 5 <= cw / 2 && above <= ch / 2 && below <= ch / 2;
+    const bool centreRoom = 2 * (1.5 * h + d) + 2 <= ch;
+    auto centreFits = [&](const TLabel& label) { return centreRoom && label.Width + 4 <= cw; };
+    const bool anyCentre = std::any_of(labels.begin(), labels.end(), [&](const TLabel& label) {
+        return label.Group == TLabelGroup::Centre && centreFits(label);
+    });
+    const double above = h + d + (anyCentre ? 0.5 * h + a : 0) + 1;
+    const double below = 4 + a + (anyCentre ? 1.5 * h + d : 0) + 1;
+    const bool cornerRoom = above <= ch / 2 && below <= ch / 2;
+    auto fits = [&](const TLabel& label) {
+        if (label.Group == TLabelGroup::Centre)
+            return centreFits(label);
+        return cornerRoom && label.Width + 5 <= cw / 2;
+    };
 
     bool yellow = false;
     for (const TLabel& label : labels) {
-        const bool centreLabel = label.Group == TLabelGroup::Centre;
-        if (!(centreLabel ? centreFits : cornersFit))
+        if (!fits(label))
             continue;
+        const bool centreLabel = label.Group == TLabelGroup::Centre;
         if (centreLabel != yellow) {
             yellow = centreLabel;
             glColor3f(1, 1, yellow ? 0.0f : 1.0f);

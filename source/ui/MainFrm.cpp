@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QOpenGLWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -19,6 +20,7 @@
 #include "ApplicationError.h"
 #include "BuildSGFrm.h"
 #include "DesktopCalculator.h"
+#include "GLCommonAPI.h"
 #include "ProjectFrm.h"
 #include "UserPrompts.h"
 #include "WorkingCopy.h"
@@ -64,6 +66,14 @@ TMainForm::TMainForm(TDocumentPlaces places, QWidget* parent)
     MdiArea = new QMdiArea;
     MdiArea->setBackground(QColor(192, 192, 192));
     setCentralWidget(MdiArea);
+    // Project windows draw with OpenGL, which a window must be made for. Made so from the
+    // start, it is not made again when the first drawing opens, which would flicker and
+    // lose the keyboard focus.
+    if (OpenGLAvailable()) {
+        auto* drawingPlaceholder = new QOpenGLWidget(this);
+        drawingPlaceholder->setObjectName("drawingPlaceholder");
+        drawingPlaceholder->hide();
+    }
 
     CreateActions();
     CreateMenus();
@@ -326,6 +336,7 @@ TProjectForm* TMainForm::CreateProjectWindow(TProjectMode mode, const QString& n
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(windowIcon());
     connect(form, &TProjectForm::Closed, this, &TMainForm::UpdateActions);
+    connect(window, &QMdiSubWindow::aboutToActivate, form, &TProjectForm::FormActivate);
     window->showMaximized();
     form->WriteResultLabels();
     UpdateActions();

@@ -6,13 +6,21 @@
 #include <QWidget>
 #include <memory>
 
+#include "GLSurface.h"
 #include "GridChangeDispatcher.h"
 #include "ProjectDocument.h"
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QMenu;
 class QTimer;
 class QToolBar;
+class TGLGraphic;
 class TMainForm;
+class TSGRender;
+class TSquareBase;
+class TSquareGraphic;
 class TSquareGrid;
 
 enum class TProjectMode { New = 0, Open = 1, Recover = 2 };
@@ -30,7 +38,19 @@ protected:
     ~IDrawingKeys() = default;
 };
 
-class TProjectForm : public QWidget, private IProjectDocumentHost, private IGridChangeListener {
+// What a mouse press carries besides its position: the buttons down, the modifier keys
+// and whether it is the second press of a double click.
+struct TMouseShift {
+    Qt::MouseButtons Buttons;
+    Qt::KeyboardModifiers Modifiers;
+    bool Double = false;
+};
+
+class TProjectForm : public QWidget,
+                     private IProjectDocumentHost,
+                     private IGridChangeListener,
+                     private IDrawingKeys,
+                     private IGLSurfaceInput {
     Q_OBJECT
 
 public:
@@ -63,16 +83,61 @@ public:
     // Writes the working copy (each tick of the timer).
     void Timer1Timer();
 
+    // The drawing's handlers. Positions are in the drawing's device pixels, from the top
+    // left of the window.
+    void FormPaint();
+    void FormResize();
+    void FormActivate();
+    void FormMouseDown(const TMouseShift& shift, double x, double y, QPoint screenPosition);
+    void FormMouseMove(Qt::MouseButtons buttons, double x, double y);
+    void FormMouseUp();
+    void FormMouseWheel(int wheelDelta);
+    void TBXItem1Click();
+    void TBXItem3Click();
+    void TBXItemResetClick();
+    void TBXComboBoxItem1Select(int index);
+    void cbdetailChange();
+    void cbShowZeroLineChange();
+    // The square dialog for the selection; it comes with the data-entry views.
+    void ShowSquareDialog();
+    // The popup's captions and enabling for the selection.
+    void TBXPopupMenuPopup();
+    // The commands on the selected square.
+    void SubdivideSelection();
+    void RemoveSelectedSubdivision();
+    void SetTriangularPrism(bool on);
+
+    TGLGraphic* GLView() const { return View.get(); }
+    TSGRender* Renderer = nullptr;  // owned by the view
+
     QAction* acSavePrj;
     QAction* acSaveAs;
     QTimer* Timer1;
     QWidget* dcGraphic;
     QToolBar* tblGraphic;
-    // The drawing that F2, F3, F4 and F6 reach, whichever control has the focus; none
-    // until the drawing exists. Not owned.
+    QAction* TBXItem1;      // 放大
+    QAction* TBXItem3;      // 缩小
+    QAction* TBXItemReset;  // 复位
+    QComboBox* TBXComboBoxItem1;
+    QCheckBox* cbdetail;
+    QCheckBox* cbShowZeroLine;
+    QMenu* TBXPopupMenu;
+    QAction* TBXItempopmenu1;
+    QAction* TBXItempopmenu2;
+    QAction* TBXItempopmenu3;
+    QAction* TBXItempopmenu4;
+    // What F2, F3, F4 and F6 reach, whichever control has the focus: the drawing once it
+    // exists. Not owned.
     IDrawingKeys* DrawingKeys = nullptr;
-    QWidget* GraphicArea;  // where the drawing goes
-    QWidget* pnlParent;    // holds the data-entry views
+    QWidget* GraphicArea;           // the drawing, over the whole client area
+    TGLSurface* Surface = nullptr;  // the same, where OpenGL is available
+    QWidget* pnlParent;             // holds the data-entry views
+
+    // Drag and wheel state.
+    double LastX = 0;
+    double LastY = 0;
+    bool Dragging = false;
+    double WheelSteps = 0;
 
 signals:
     // The close query accepted the close.
@@ -80,13 +145,31 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     explicit TProjectForm(TMainForm& mainForm);
+    void BuildDrawingBar();
+    void BuildPopupMenu();
     void ShowProject();
     void AddDrawingKeys();
     void DrawingKey(int key);
     void UpdateCaption();
+    void PlaceViews();
+    // The selected cell, when it is a top-level square (its parent is the root).
+    bool SelectionIsTopLevel() const;
+    // The square or child square the selected cell draws.
+    TSquareBase* SelectedSquare() const;
+
+    void ToggleDetail() override;
+    void ZoomInStep() override;
+    void ZoomOutStep() override;
+    void ToggleZeroLine() override;
+
+    void SurfaceMouseDown(QMouseEvent& event, bool doubleClick) override;
+    void SurfaceMouseMove(QMouseEvent& event) override;
+    void SurfaceMouseUp(QMouseEvent& event) override;
+    void SurfaceWheel(QWheelEvent& event) override;
 
     std::optional<std::string> ChooseSaveFile(const TSaveFileRequest& request) override;
     TQuestionAnswer AskYesNoCancel(const std::string& text, const std::string& caption) override;
@@ -95,5 +178,7 @@ private:
 
     TMainForm& MainForm;
     std::unique_ptr<TProjectDocument> Project;
+    // Declared after the document: the drawing reads its squares, so it goes first.
+    std::unique_ptr<TGLGraphic> View;
     bool IsClosing = false;
 };
