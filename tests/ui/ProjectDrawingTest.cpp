@@ -1,0 +1,326 @@
+// The project window's drawing: its tool bar, keys, wheel, mouse gestures, popup menu and
+// the commands on the selected square, on the real window with its OpenGL view.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include "GLUnit.h"
+#include "ProjectFrm.h"
+#include "Render.h"
+#include "SecondDivideFrm.h"
+#include "SingleSquare.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+struct ProjectDrawingTest : ::testing::Test, TMainWindowFixture {
+    TProjectForm* Form = nullptr;
+
+    // A shown main window with a project of rows x cols squares and a first frame drawn.
+    void Open(int rows = 3, int cols = 4)
+    {
+        Main->resize(1100, 800);
+        Main->show();
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        Form = NewProject("图形场地", rows, cols);
+        ASSERT_TRUE(Form);
+        ProcessEvents();
+    }
+    bool Drawn() const { return Form->Surface && Form->Surface->isValid(); }
+    TSGRender& Renderer() const { return *Form->Renderer; }
+    TGLGraphic& View() const { return *Form->GLView(); }
+
+    // Draws a frame now and returns it.
+    QImage Frame() const { return Form->Surface->grabFramebuffer(); }
+
+    // The pixel of the drawing where the centre of square (r, c) shows.
+    QPoint CentreOf(int r, int c) const
+    {
+        TSquareGraphic* cell = Renderer().Root().CellAt(r, c);
+        auto p = PlaneToScreen(Renderer().View, (cell->XMin + cell->XMax) / 2,
+                               (cell->YMin + cell->YMax) / 2);
+        return p ? QPoint(qRound((*p)[0]), qRound((*p)[1])) : QPoint();
+    }
+    TSingleSquare& Square(int r, int c) const { return *Form->Grid().SquareAt(r, c); }
+
+    // Answers the next subdivision dialog with n and OK.
+    void AnswerSubdivision(int n)
+    {
+        Prompts.Dialogs.push_back([n](QDialog& dialog) {
+            auto& form = dynamic_cast<TSecondDivideForm&>(dialog);
+            form.SpinEdit->setValue(n);
+            form.accept();
+            return form.result();
+        });
+    }
+    void Press(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at,
+               bool doubleClick = false)
+    {
+        Form->FormMouseDown({button, modifiers, doubleClick}, at.x(), at.y(), at);
+        Form->FormMouseUp();
+    }
+};
+
+#define REQUIRE_DRAWING()                                                   \
+    do {                                                                    \
+        if (!Drawn())                                                       \
+            GTEST_SKIP() << "no OpenGL here (run under a display or Xvfb)"; \
+    } while (false)
+
+}  // namespace
+
+TEST_F(ProjectDrawingTest, ToolBarHoldsTheZoomItemsTheListAndTheTwoSwitches)
+{
+    Open();
+    QStringList texts;
+    for (QAction* action : Form->tblGraphic->actions())
+        texts << (action->isSeparator() ? "|" : action->text());
+    // The list and the check boxes sit in widget actions without text of their own.
+    EXPECT_EQ(texts.mid(0, 6), QStringList({"放大", "|", "缩小", "|", "复位", "|"}));
+    ASSERT_EQ(Form->TBXComboBoxItem1->count(), 19);
+    EXPECT_EQ(Form->TBXComboBoxItem1->itemText(0), "8.3%");
+    EXPECT_EQ(Form->TBXComboBoxItem1->itemText(18), "2000%");
+    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "100%");
+    EXPECT_FALSE(Form->TBXComboBoxItem1->isEditable());
+    EXPECT_EQ(Form->cbdetail->text(), "显示详细信息");
+    EXPECT_EQ(Form->cbShowZeroLine->text(), "显示零线");
+    EXPECT_FALSE(Form->cbdetail->isChecked());
+    EXPECT_FALSE(Form->cbShowZeroLine->isChecked());
+    EXPECT_EQ(Form->dcGraphic->height(), 25);
+    // The drawing lies under the whole client area, the strip under the bar included.
+    EXPECT_EQ(Form->GraphicArea->geometry(), Form->rect());
+}
+
+TEST_F(ProjectDrawingTest, ZoomItemsMoveTheListOnlyWhenTheLevelChangesAndResetRestoresTheStart)
+{
+    Open();
+    Form->TBXItem1->trigger();
+    EXPECT_EQ(View().ZoomLevel(), 8);
+    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "125%");
+    Form->TBXComboBoxItem1Select(18);
+    Form->TBXComboBoxItem1->setCurrentIndex(18);
+    Form->TBXItem1->trigger();  // already at the end
+    EXPECT_EQ(View().ZoomLevel(), 18);
+    EXPECT_EQ(Form->TBXComboBoxItem1->currentIndex(), 18);
+    Form->TBXItem3->trigger();
+    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "1700%");
+
+    View().Translate(3, -2, 0);
+    Form->TBXItemReset->trigger();
+    EXPECT_EQ(View().ZoomLevel(), 7);
+    EXPECT_EQ(View().Scale(), 1.0);
+    EXPECT_EQ(View().PanX(), 0);
+    EXPECT_EQ(View().PanY(), 1.3);
+    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "100%");
+    for (int i = 0; i < 8; ++i) Form->TBXItem3->trigger();
+    EXPECT_EQ(View().ZoomLevel(), 0);
+    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "8.3%");
+}
+
+TEST_F(ProjectDrawingTest, EveryFourthWheelMessageZoomsInItsOwnDirection)
+{
+    Open();
+    struct TCase {
+        std::vector<int> Deltas;
+        int Level;
+    } cases[] = {
+        {{120, 120, 120}, 7},
+        {{-120, -120, -120, 120}, 8},
+        {{120, 120, 120, -120}, 6},
+        {{120, 120, 120, 120, 120, 120, 120, 120}, 9},
+    };
+    for (const TCase& c : cases) {
+        Form->TBXItemReset->trigger();
+        Form->WheelSteps = 0;
+        for (int delta : c.Deltas) Form->FormMouseWheel(delta);
+        EXPECT_EQ(View().ZoomLevel(), c.Level) << c.Deltas.size() << " messages";
+        EXPECT_EQ(Form->TBXComboBoxItem1->currentIndex(), c.Level);
+    }
+}
+
+TEST_F(ProjectDrawingTest, WheelEventsOfTheDrawingReachTheCounter)
+{
+    Open();
+    REQUIRE_DRAWING();
+    QPointF at(100, 100);
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent wheel(at, Form->Surface->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Form->Surface, &wheel);
+    }
+    EXPECT_EQ(View().ZoomLevel(), 8);
+    EXPECT_EQ(Form->WheelSteps, 0);
+}
+
+TEST_F(ProjectDrawingTest, FunctionKeysSwitchTextsAndZeroLinesAndZoom)
+{
+    Open();
+    Form->GraphicArea->setFocus();
+    QTest::keyClick(Form, Qt::Key_F2);
+    EXPECT_TRUE(Form->cbdetail->isChecked());
+    EXPECT_TRUE(Renderer().ShowDetail());
+    QTest::keyClick(Form, Qt::Key_F6);
+    EXPECT_TRUE(Form->cbShowZeroLine->isChecked());
+    EXPECT_TRUE(Renderer().ShowZeroLine());
+    QTest::keyClick(Form, Qt::Key_F2);
+    EXPECT_FALSE(Renderer().ShowDetail());
+    QTest::keyClick(Form, Qt::Key_F3);
+    QTest::keyClick(Form, Qt::Key_F3);
+    QTest::keyClick(Form, Qt::Key_F4);
+    EXPECT_EQ(View().ZoomLevel(), 8);
+    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "125%");
+}
+
+TEST_F(ProjectDrawingTest, ClickSelectsTheSquareUnderItAndDragPansOnlyFromTheGrid)
+{
+    Open();
+    REQUIRE_DRAWING();
+    Frame();
+    QPoint centre = CentreOf(2, 3);
+    QTest::mousePress(Form->Surface, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(Renderer().Selection());
+    EXPECT_EQ(Renderer().Selection()->CellRow, 2);
+    EXPECT_EQ(Renderer().Selection()->CellCol, 3);
+    EXPECT_TRUE(Form->Dragging);
+    QImage frame = Frame();
+    EXPECT_EQ(frame.pixelColor(centre), QColor(0, 0, 255));
+
+    // The plane point grabbed follows the cursor.
+    QTest::mouseMove(Form->Surface, centre + QPoint(40, 25));
+    QTest::mouseRelease(Form->Surface, Qt::LeftButton, {}, centre + QPoint(40, 25));
+    EXPECT_FALSE(Form->Dragging);
+    Frame();
+    QPoint moved = CentreOf(2, 3);
+    EXPECT_NEAR(moved.x(), centre.x() + 40, 1);
+    EXPECT_NEAR(moved.y(), centre.y() + 25, 1);
+
+    // Off the grid: nothing is picked, the highlight stays, and a drag moves nothing.
+    double panX = View().PanX(), panY = View().PanY();
+    QTest::mousePress(Form->Surface, Qt::LeftButton, {}, QPoint(5, 300));
+    EXPECT_EQ(Renderer().Selection(), nullptr);
+    EXPECT_TRUE(Renderer().Root().CellAt(2, 3)->Selected);
+    QTest::mouseMove(Form->Surface, QPoint(60, 320));
+    QTest::mouseRelease(Form->Surface, Qt::LeftButton, {}, QPoint(60, 320));
+    EXPECT_EQ(View().PanX(), panX);
+    EXPECT_EQ(View().PanY(), panY);
+}
+
+TEST_F(ProjectDrawingTest, RightClickShowsThePopupForTheSquareAndNothingOffTheGrid)
+{
+    Open();
+    REQUIRE_DRAWING();
+    Frame();
+    QTest::mousePress(Form->Surface, Qt::RightButton, {}, CentreOf(1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->TBXPopupMenu->isVisible(); }));
+    QStringList captions;
+    for (QAction* action : Form->TBXPopupMenu->actions()) captions << action->text();
+    EXPECT_EQ(captions,
+              QStringList({"编辑方格", "添加二次方格化", "三棱柱法计算", "取消三棱柱法"}));
+    EXPECT_FALSE(Form->TBXItempopmenu1->isEnabled());  // the square dialog is not there yet
+    EXPECT_FALSE(Form->TBXItempopmenu4->isEnabled());  // mode 0
+    Form->TBXPopupMenu->hide();
+    QTest::mouseRelease(Form->Surface, Qt::RightButton, {}, CentreOf(1, 1));
+
+    QTest::mousePress(Form->Surface, Qt::RightButton, {}, QPoint(5, 300));
+    ProcessEvents();
+    EXPECT_FALSE(Form->TBXPopupMenu->isVisible());
+    QTest::mouseRelease(Form->Surface, Qt::RightButton, {}, QPoint(5, 300));
+}
+
+TEST_F(ProjectDrawingTest, PrismCommandsCycleTheModeAndTheOffItemFollowsIt)
+{
+    Open();
+    Renderer().SelectSquare(2, 2);
+    std::vector<int> modes;
+    for (int i = 0; i < 3; ++i) {
+        Form->TBXItempopmenu3->trigger();
+        modes.push_back(Square(2, 2).CalcMode());
+    }
+    Form->TBXPopupMenuPopup();
+    EXPECT_TRUE(Form->TBXItempopmenu4->isEnabled());
+    Form->TBXItempopmenu4->trigger();
+    modes.push_back(Square(2, 2).CalcMode());
+    EXPECT_EQ(modes, (std::vector<int>{1, 2, 1, 0}));
+    Form->TBXPopupMenuPopup();
+    EXPECT_FALSE(Form->TBXItempopmenu4->isEnabled());
+    EXPECT_TRUE(Form->Modified());
+}
+
+TEST_F(ProjectDrawingTest, SubdivisionFromThePopupAndItsRemovalWithTheQuestion)
+{
+    Open();
+    Renderer().SelectSquare(1, 2);
+    Prompts.Dialogs.push_back([](QDialog& dialog) { return dialog.result(); });  // cancelled
+    Form->TBXItempopmenu2->trigger();
+    EXPECT_EQ(Square(1, 2).GetChildRow(), 0);
+    EXPECT_FALSE(Renderer().Root().CellAt(1, 2)->HasCells());
+
+    AnswerSubdivision(3);
+    Form->TBXItempopmenu2->trigger();
+    EXPECT_EQ(Square(1, 2).GetChildRow(), 3);
+    TSquareGraphic* cell = Renderer().Root().CellAt(1, 2);
+    ASSERT_EQ(cell->Cells.size(), 9u);
+    EXPECT_EQ(cell->CellAt(3, 3)->LinkedSquare, Square(1, 2).ChildAt(3, 3));
+
+    // On a child square the same item removes the subdivision, after asking.
+    Renderer().SelectSquare(1, 2, 2, 2);
+    Form->TBXPopupMenuPopup();
+    EXPECT_EQ(Form->TBXItempopmenu2->text(), "删除二次化方格");
+    Prompts.YesNo = {false, true};
+    Form->TBXItempopmenu2->trigger();
+    EXPECT_EQ(Square(1, 2).GetChildRow(), 3);
+    Form->TBXItempopmenu2->trigger();
+    EXPECT_EQ(Prompts.Texts("yesno"),
+              QStringList({"是否删除此二次化方格？", "是否删除此二次化方格？"}));
+    EXPECT_EQ(Square(1, 2).GetChildRow(), 0);
+    EXPECT_FALSE(cell->HasCells());
+    EXPECT_EQ(Renderer().Selection(), cell);
+    EXPECT_EQ(Prompts.Unanswered, 0);
+}
+
+TEST_F(ProjectDrawingTest, MouseGesturesRunTheCommandsOnThePickedSquare)
+{
+    Open();
+    REQUIRE_DRAWING();
+    Frame();
+    // Alt with the left button subdivides a square.
+    AnswerSubdivision(2);
+    Press(Qt::LeftButton, Qt::AltModifier, CentreOf(3, 1));
+    EXPECT_EQ(Square(3, 1).GetChildRow(), 2);
+    Frame();
+    // Inside it the pick is a child square, which Alt with the left button leaves alone
+    // and Shift with the left button turns into a prism.
+    Press(Qt::LeftButton, Qt::AltModifier, CentreOf(3, 1) + QPoint(5, 5));
+    EXPECT_TRUE(Renderer().Selection()->IsChild);
+    EXPECT_EQ(Prompts.Texts("dialog"), QStringList({"新建方格网", "二次化方格"}));
+    Press(Qt::LeftButton, Qt::ShiftModifier, CentreOf(3, 1) + QPoint(5, 5));
+    EXPECT_EQ(Square(3, 1).ChildAt(2, 2)->CalcMode(), 1);
+    // Alt with the right button removes the subdivision, after the question.
+    Prompts.YesNo = {true};
+    Press(Qt::RightButton, Qt::AltModifier, CentreOf(3, 1) + QPoint(5, 5));
+    EXPECT_EQ(Square(3, 1).GetChildRow(), 0);
+
+    // A double click with Shift is a prism command, not the square dialog.
+    Press(Qt::LeftButton, Qt::ShiftModifier, CentreOf(1, 4), true);
+    EXPECT_EQ(Square(1, 4).CalcMode(), 1);
+    Press(Qt::RightButton, Qt::ShiftModifier, CentreOf(1, 4));
+    EXPECT_EQ(Square(1, 4).CalcMode(), 0);
+    EXPECT_EQ(Prompts.Unanswered, 0);
+}
+
+TEST_F(ProjectDrawingTest, ChangedSquaresShowInTheNextFrame)
+{
+    Open();
+    REQUIRE_DRAWING();
+    Frame();
+    QPoint centre = CentreOf(1, 1);
+    EXPECT_EQ(Frame().pixel(centre) & 0xffffff, 0u);
+    Square(1, 1).SetNeedCalc(false);
+    EXPECT_EQ(QColor(Frame().pixel(centre)), QColor(128, 128, 128));
+}
