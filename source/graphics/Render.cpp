@@ -220,6 +220,7 @@ void TSGRender::Draw()
             tileColumns(r, [&](int tile, int first, int last) {
                 Tiles.Call(tile, TRenderTiles::ZeroLines, [&] {
                     for (int c = first; c <= last; ++c) DrawZeroLine(*RootCell->CellAt(r, c));
+                    CloseLines();
                 });
             });
     }
@@ -229,11 +230,13 @@ void TSGRender::Draw()
                 for (int c = std::max(first, range.FirstCol); c <= std::min(last, range.LastCol);
                      ++c)
                     DrawCell(*RootCell->CellAt(r, c), true);
+                CloseLines();
                 return;
             }
             Tiles.Call(tile, TRenderTiles::Cells, [&] {
                 Blend = TBlendState::Unknown;
                 for (int c = first; c <= last; ++c) DrawCell(*RootCell->CellAt(r, c), false);
+                CloseLines();
             });
             Blend = TBlendState::Unknown;
         });
@@ -268,8 +271,35 @@ static void Vertex(const TPlanePoint& p)
     glVertex2d(p.X, p.Y);
 }
 
+// Consecutive segments share one GL_LINES primitive: the same segments in the same order
+// as one primitive each, for far fewer calls on a large grid.
+void TSGRender::OpenLines()
+{
+    if (LinesOpen)
+        return;
+    UseLineState();
+    glBegin(GL_LINES);
+    LinesOpen = true;
+}
+
+void TSGRender::CloseLines()
+{
+    if (!LinesOpen)
+        return;
+    glEnd();
+    LinesOpen = false;
+}
+
+void TSGRender::Segment(const TPlanePoint& from, const TPlanePoint& to)
+{
+    OpenLines();
+    Vertex(from);
+    Vertex(to);
+}
+
 void TSGRender::Fill(const TSquareGraphic& cell, float r, float g, float b)
 {
+    CloseLines();
     UseFillState();
     glColor3f(r, g, b);
     glBegin(GL_QUADS);
@@ -281,22 +311,27 @@ void TSGRender::DrawCell(const TSquareGraphic& cell, bool withTexts)
 {
     if (!cell.HasCells()) {
         const TSquareBase* square = cell.LinkedSquare;
-        UseLineState();
+        const TPlanePoint a = cell.Corner(cnA), b = cell.Corner(cnB), c = cell.Corner(cnC),
+                          d = cell.Corner(cnD);
+        // The outline is the loop A, B, C, D.
         glColor3f(1, 1, 0);
-        glBegin(GL_LINE_LOOP);
-        for (TCorner corner : {cnA, cnB, cnC, cnD}) Vertex(cell.Corner(corner));
-        glEnd();
+        Segment(a, b);
+        Segment(b, c);
+        Segment(c, d);
+        Segment(d, a);
         glColor3f(1, 1, 1);
-        if (withTexts && DetailShown && square)
+        if (withTexts && DetailShown && square) {
+            CloseLines();
             DrawTexts(cell);
+        }
         if (square) {
             const int mode = square->CalcMode();
             if (mode == 1 || mode == 2) {
                 glColor3f(0, 1, 0);
-                glBegin(GL_LINES);
-                Vertex(cell.Corner(mode == 1 ? cnA : cnD));
-                Vertex(cell.Corner(mode == 1 ? cnC : cnB));
-                glEnd();
+                if (mode == 1)
+                    Segment(a, c);
+                else
+                    Segment(d, b);
             }
         }
         if (cell.Selected)
@@ -321,13 +356,20 @@ void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
     const auto cb = cell.ZeroPoint(TZeroEdge::CB);
     const auto cd = cell.ZeroPoint(TZeroEdge::CD);
     using TPoint = std::optional<TPlanePoint>;
-    // Present points pair up into lines; an odd one draws nothing.
-    auto batch = [](std::initializer_list<const TPoint*> points) {
-        glBegin(GL_LINES);
-        for (const TPoint* point : points)
-            if (*point)
-                Vertex(**point);
-        glEnd();
+    // One batch of lines: its present points pair up in order, and an odd last one draws
+    // nothing.
+    auto batch = [this](std::initializer_list<const TPoint*> points) {
+        const TPlanePoint* first = nullptr;
+        for (const TPoint* point : points) {
+            if (!*point)
+                continue;
+            if (!first) {
+                first = &**point;
+            } else {
+                Segment(*first, **point);
+                first = nullptr;
+            }
+        }
     };
     glColor3f(1, 0, 0);
     const int mode = square->CalcMode();

@@ -90,6 +90,9 @@ private:
     void DrawTexts(const TSquareGraphic& cell);
     void DrawText(double x, double y, const std::string& bytes, int width);
     void Fill(const TSquareGraphic& cell, float r, float g, float b);
+    void OpenLines();
+    void CloseLines();
+    void Segment(const TPlanePoint& from, const TPlanePoint& to);
     void UseLineState();
     void UseFillState();
 
@@ -102,6 +105,7 @@ private:
 
     TRenderTiles Tiles;
     TBlendState Blend = TBlendState::Unknown;
+    bool LinesOpen = false;
     // The visible part of the plane in this frame, and whether it is known.
     double ViewXMin = 0, ViewXMax = 0, ViewYMin = 0, ViewYMax = 0;
     bool ViewKnown = false;
