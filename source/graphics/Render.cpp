@@ -13,6 +13,15 @@
 #include "SquareBase.h"
 #include "SquareGrid.h"
 
+std::optional<std::string> ConstructionHeightText(const std::string& design,
+                                                  const std::string& natural)
+{
+    auto difference = DecimalDifference(design, natural);
+    if (!difference)
+        return std::nullopt;
+    return FormatGeneral(*difference);
+}
+
 TRender::~TRender() = default;
 
 void TRender::Redraw()
@@ -443,12 +452,11 @@ void TSGRender::DrawTexts(const TSquareGraphic& cell)
         std::string naturalText = square.NaturalH(corner);
         if (naturalText.empty())
             return;
-        // Exact on the decimal digits, so 10.5 and 10.2 give 0.3.
-        auto difference = DecimalDifference(square.DesignH(corner), naturalText);
-        if (!difference)
+        auto text = ConstructionHeightText(square.DesignH(corner), naturalText);
+        if (!text)
             return;
         TPlanePoint P = cell.Corner(corner);
-        add(TLabelGroup::Corner, FormatGeneral(*difference), [&](double) {
+        add(TLabelGroup::Corner, *text, [&](double) {
             return std::pair{P.X + 4 * p, P.Y + 4 * p};
         });
     };

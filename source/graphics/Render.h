@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "RenderTiles.h"
@@ -14,6 +15,12 @@
 
 class TGLBitmapFont;
 class TSquareGrid;
+
+// The construction height a node label shows: design minus natural elevation, exact on
+// their decimal digits (10.5 and 10.2 give "0.3"), in the general format. None when
+// either text is not a number.
+std::optional<std::string> ConstructionHeightText(const std::string& design,
+                                                  const std::string& natural);
 
 class TRender {
 public:
