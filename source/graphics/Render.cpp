@@ -103,7 +103,10 @@ void TSGRender::SelectSquare(int row, int col, int childRow, int childCol)
         cell = cell->CellAt(childRow, childCol);
     if (!cell)
         return;
-    Previous = Selected;
+    // After a pick off the grid the highlighted cell is the previous one; it must not
+    // stay blue beside the new selection.
+    if (Selected)
+        Previous = Selected;
     Selected = cell;
     Select(cell);
     Redraw();
