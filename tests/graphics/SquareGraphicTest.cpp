@@ -70,7 +70,7 @@ TEST(SquareGraphicSubdivide, MakesCellsInRowMajorOrderWithRowOneAtTheTop)
             EXPECT_EQ(root->CellAt(i, j), &cell);
         }
     }
-    // The example of the brief: (1, 1) spans x -1 … 0, y -0.5 … 0.5.
+    // Its top-left square spans x -1 … 0, y -0.5 … 0.5.
     const TSquareGraphic& first = *root->CellAt(1, 1);
     EXPECT_DOUBLE_EQ(first.XMin, -1);
     EXPECT_DOUBLE_EQ(first.XMax, 0);
