@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "GLCommonAPI.h"
 #include "GuardedApplication.h"
+#include "KeepOpenGLDriver.h"
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,8 @@ int main(int argc, char** argv)
     // The program's own application object, so its error display is tested as it runs.
     TGuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Terrava"));
+    // The project windows' drawings load the OpenGL driver; the probe loads it first.
+    if (OpenGLAvailable())
+        KeepOpenGLDriverLoaded();
     return RUN_ALL_TESTS();
 }
