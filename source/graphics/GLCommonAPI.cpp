@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QPainter>
+#include <algorithm>
 #include <vector>
 
 QSurfaceFormat DrawingSurfaceFormat()
@@ -41,6 +42,10 @@ bool OpenGLAvailable()
 
 std::string ToFontBytes(std::string_view utf8)
 {
+    // Names and numbers are plain ASCII, which is its own Latin-1.
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(utf8);
     QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));

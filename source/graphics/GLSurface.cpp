@@ -6,7 +6,6 @@
 
 TGLSurface::TGLSurface(QWidget* parent) : QOpenGLWidget(parent)
 {
-    setMouseTracking(false);
     setFocusPolicy(Qt::ClickFocus);
 }
 

@@ -53,7 +53,6 @@ public:
     int ClientHeight() const;
 
     TRender& Renderer() const { return *OwnRenderer; }
-    TGLSurface* Window() const { return Surface; }
     const TGLBitmapFont& Font() const { return *DrawingFont; }
     double Scale() const { return ZoomScale; }
     double PanX() const { return Offset[0]; }

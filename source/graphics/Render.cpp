@@ -1,7 +1,6 @@
 #include "Render.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -140,14 +139,18 @@ void TSGRender::ClearChildren(TSquareGraphic* cell)
 void TSGRender::SetShowDetail(bool value)
 {
     DetailShown = value;
-    RootCell->BindGrid(SquareGrid);
-    Tiles.InvalidateAll();
-    Redraw();
+    Rebind();
 }
 
 void TSGRender::SetShowZeroLine(bool value)
 {
     ZeroLineShown = value;
+    Rebind();
+}
+
+void TSGRender::Rebind()
+{
+    // New or changed subdivisions are mirrored with every switch.
     RootCell->BindGrid(SquareGrid);
     Tiles.InvalidateAll();
     Redraw();
@@ -178,14 +181,6 @@ TSGRender::TCellRange TSGRender::VisibleSquares(double marginPixels) const
     return range;
 }
 
-bool TSGRender::TextsPossible() const
-{
-    if (!DetailShown || !DC || !(PixelSize > 0) || RootCell->SubCols < 1)
-        return false;
-    const double cellPixels = (RootCell->XMax - RootCell->XMin) / RootCell->SubCols / PixelSize;
-    return cellPixels >= 2.0 * DC->LineHeight();
-}
-
 void TSGRender::Draw()
 {
     PixelSize = MeasurePixelSize(View);
@@ -209,10 +204,11 @@ void TSGRender::Draw()
         }
     }
 
-    const bool texts = TextsPossible();
+    // Below two lines of text a square holds none, and the lists serve.
     double cellPixels = 0;
-    if (ViewKnown && RootCell->SubCols > 0)
+    if (PixelSize > 0 && RootCell->SubCols > 0)
         cellPixels = (RootCell->XMax - RootCell->XMin) / RootCell->SubCols / PixelSize;
+    const bool texts = DetailShown && DC && cellPixels >= 2.0 * DC->LineHeight();
     // Lines reach a pixel beyond their cell; a corner text at most half a cell.
     const TCellRange range = VisibleSquares(texts ? cellPixels / 2 + 8 : 4);
     const int perTile = TRenderTiles::TileCols;
@@ -562,12 +558,12 @@ void TSGRender::DrawText(double x, double y, const std::string& bytes, int width
 {
     const double w = View.Viewport[2];
     const double h = View.Viewport[3];
-    double gx, gy, gz;
-    if (gluProject(x, y, 0, View.ModelView.data(), View.Projection.data(), View.Viewport.data(),
-                   &gx, &gy, &gz) != GL_TRUE)
+    const auto window = PlaneToScreen(View, x, y);
+    if (!window)
         return;
-    gx -= View.Viewport[0];
-    gy -= View.Viewport[1];
+    // Window coordinates of OpenGL: y from the bottom.
+    const double gx = (*window)[0];
+    const double gy = h - 1 - (*window)[1];
     if (gx >= 0 && gx < w && gy >= 0 && gy < h) {
         glRasterPos2f(static_cast<GLfloat>(x), static_cast<GLfloat>(y));
     } else {

@@ -90,7 +90,7 @@ private:
     void Select(TSquareGraphic* cell);
     void InvalidateCell(const TSquareGraphic* cell);
     TCellRange VisibleSquares(double marginPixels) const;
-    bool TextsPossible() const;
+    void Rebind();
 
     void DrawCell(const TSquareGraphic& cell, bool withTexts);
     void DrawZeroLine(const TSquareGraphic& cell);

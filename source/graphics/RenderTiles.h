@@ -15,7 +15,6 @@ public:
 
     // A grid of rows x cols squares; forgets every list without deleting it.
     void Reset(int rows, int cols);
-    int TilesPerRow() const { return PerRow; }
     // The tile of square (row, col), both 1-based.
     int TileOf(int row, int col) const;
 

@@ -369,18 +369,11 @@ void TProjectForm::ResultLabelsChanged()
 
 // --- the drawing ---------------------------------------------------------------------
 
-void TProjectForm::FormPaint()
-{
-    if (View)
-        View->Draw();
-}
-
 void TProjectForm::FormResize()
 {
-    if (!View)
-        return;
-    View->InitGL();
-    View->Draw();
+    // The drawing paints its next frame after a resize by itself.
+    if (View)
+        View->InitGL();
 }
 
 void TProjectForm::FormActivate()

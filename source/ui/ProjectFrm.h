@@ -85,7 +85,6 @@ public:
 
     // The drawing's handlers. Positions are in the drawing's device pixels, from the top
     // left of the window.
-    void FormPaint();
     void FormResize();
     void FormActivate();
     void FormMouseDown(const TMouseShift& shift, double x, double y, QPoint screenPosition);
