@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "GLCommonAPI.h"
+#include "KeepOpenGLDriver.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     UseDrawingSurfaceFormat();
+    DrawOnTheCallingThread();
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

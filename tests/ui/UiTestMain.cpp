@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     UseDrawingSurfaceFormat();
+    DrawOnTheCallingThread();
     // The program's own application object, so its error display is tested as it runs.
     TGuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Terrava"));
