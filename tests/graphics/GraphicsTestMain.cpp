@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 
 #include "GLCommonAPI.h"
-#include "KeepOpenGLDriver.h"
+#include "LeakCheckBeforeExit.h"
 
 int main(int argc, char** argv)
 {
@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     UseDrawingSurfaceFormat();
-    DrawOnTheCallingThread();
     QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    CheckLeaksNow();
+    return result;
 }

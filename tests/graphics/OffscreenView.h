@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "GLCommonAPI.h"
-#include "KeepOpenGLDriver.h"
 #include "GLUnit.h"
 #include "GridTestSupport.h"
 #include "Render.h"
@@ -28,7 +27,6 @@ public:
         Context.setFormat(DrawingSurfaceFormat());
         if (!Context.create() || !Context.makeCurrent(&Surface))
             return false;
-        KeepOpenGLDriverLoaded();
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::Depth);
         format.setInternalTextureFormat(0x8058);  // GL_RGBA8: the fills blend on alpha

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "GLCommonAPI.h"
 #include "GuardedApplication.h"
-#include "KeepOpenGLDriver.h"
+#include "LeakCheckBeforeExit.h"
 
 int main(int argc, char** argv)
 {
@@ -11,12 +11,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     UseDrawingSurfaceFormat();
-    DrawOnTheCallingThread();
     // The program's own application object, so its error display is tested as it runs.
     TGuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Terrava"));
-    // The project windows' drawings load the OpenGL driver; the probe loads it first.
-    if (OpenGLAvailable())
-        KeepOpenGLDriverLoaded();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    CheckLeaksNow();
+    return result;
 }
