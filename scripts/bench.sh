@@ -10,7 +10,7 @@ cmake --build build/release
 # The drawing benchmark needs a display; without one it gets a virtual one.
 runner=()
 if [[ -z "${DISPLAY:-}" ]]; then
-  runner=(xvfb-run -a -s "-screen 0 1600x1000x24")
+  runner=(xvfb-run -a -s "-screen 0 1600x1000x24 -noreset")
 fi
 for b in build/release/bin/*_bench; do
   echo "== $(basename "$b")"

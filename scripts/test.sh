@@ -10,5 +10,7 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/test
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-xvfb-run -a -s "-screen 0 1600x1000x24" \
+# The virtual display must not reset between one test process and the next, or a test
+# that connects while it does is refused.
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
   ctest --test-dir build/test --output-on-failure -j "$(nproc)"
