@@ -100,6 +100,54 @@ void DrawProgram(QPainter& p)
     p.drawLine(QPointF(15, 2.5), QPointF(9, 21.5));
 }
 
+const QColor Arrow(50, 110, 190);
+
+// A triangle pointing left or right whose tip is at x.
+void DrawArrowHead(QPainter& p, double tip, bool right)
+{
+    const double back = right ? tip - 9 : tip + 9;
+    p.setBrush(Arrow);
+    p.drawPolygon(QPolygonF{{tip, 12}, {back, 4.5}, {back, 19.5}});
+}
+
+void DrawBar(QPainter& p, double x)
+{
+    p.setBrush(Arrow);
+    p.drawRect(QRectF(x, 4.5, 3, 15));
+}
+
+void DrawFirst(QPainter& p)
+{
+    DrawBar(p, 5);
+    DrawArrowHead(p, 9, false);
+}
+
+void DrawPrevious(QPainter& p)
+{
+    DrawArrowHead(p, 7.5, false);
+}
+
+void DrawNext(QPainter& p)
+{
+    DrawArrowHead(p, 16.5, true);
+}
+
+void DrawLast(QPainter& p)
+{
+    DrawArrowHead(p, 15, true);
+    DrawBar(p, 16);
+}
+
+void DrawConfirm(QPainter& p)
+{
+    QPen pen(QColor(40, 150, 60), 3.2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF{{4.5, 12.5}, {9.5, 18}, {19.5, 5.5}});
+}
+
 }  // namespace
 
 QIcon ActionIcon(TActionIcon icon)
@@ -133,6 +181,21 @@ QIcon ActionIcon(TActionIcon icon)
                 break;
             case TActionIcon::Program:
                 DrawProgram(p);
+                break;
+            case TActionIcon::First:
+                DrawFirst(p);
+                break;
+            case TActionIcon::Previous:
+                DrawPrevious(p);
+                break;
+            case TActionIcon::Next:
+                DrawNext(p);
+                break;
+            case TActionIcon::Last:
+                DrawLast(p);
+                break;
+            case TActionIcon::Confirm:
+                DrawConfirm(p);
                 break;
         }
         p.end();

@@ -4,6 +4,20 @@
 
 #include <QIcon>
 
-enum class TActionIcon { New, Open, Save, Close, Report, Calculator, Program };
+enum class TActionIcon {
+    New,
+    Open,
+    Save,
+    Close,
+    Report,
+    Calculator,
+    Program,
+    // Stepping through a list and confirming.
+    First,
+    Previous,
+    Next,
+    Last,
+    Confirm
+};
 
 QIcon ActionIcon(TActionIcon icon);
