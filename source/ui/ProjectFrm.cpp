@@ -15,6 +15,8 @@
 #include "ApplicationError.h"
 #include "GLCommonAPI.h"
 #include "GLUnit.h"
+#include "GridInDataFrame.h"
+#include "KDMDBDataSource.h"
 #include "MainFrm.h"
 #include "ProjectCommands.h"
 #include "Render.h"
@@ -82,6 +84,7 @@ TProjectForm::TProjectForm(TMainForm& mainForm) : MainForm(mainForm)
     pnlParent = new QWidget(this);
     pnlParent->setObjectName("pnlParent");
     pnlParent->setAutoFillBackground(true);
+    BuildDataViews();
 
     BuildPopupMenu();
 
@@ -103,7 +106,12 @@ TProjectForm::TProjectForm(TMainForm& mainForm) : MainForm(mainForm)
             [this] { RunCommand(this, [this] { Timer1Timer(); }); });
 }
 
-TProjectForm::~TProjectForm() = default;
+TProjectForm::~TProjectForm()
+{
+    // The table view reads its records until it goes; both go before the document.
+    delete frmGridInData;
+    delete dsSquareAndChildSquare;
+}
 
 void TProjectForm::BuildDrawingBar()
 {
@@ -160,8 +168,6 @@ void TProjectForm::BuildPopupMenu()
     TBXItempopmenu2 = TBXPopupMenu->addAction(QStringLiteral("二次方格化"));
     TBXItempopmenu3 = TBXPopupMenu->addAction(QStringLiteral("三棱柱法计算"));
     TBXItempopmenu4 = TBXPopupMenu->addAction(QStringLiteral("取消三棱柱法"));
-    // The square dialog comes with the data-entry views.
-    TBXItempopmenu1->setEnabled(false);
     connect(TBXPopupMenu, &QMenu::aboutToShow, this, &TProjectForm::TBXPopupMenuPopup);
     connect(TBXItempopmenu1, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { ShowSquareDialog(); }); });
@@ -230,6 +236,7 @@ void TProjectForm::ShowProject()
 {
     Project->SetListener(this);
     SwitchView(false);
+    ShowDataViews();
     UpdateCaption();
     WriteResultLabels();
     auto renderer = std::make_unique<TSGRender>(Grid().RowCount(), Grid().ColCount(), Grid());
@@ -293,10 +300,10 @@ void TProjectForm::SetPrjCalc()
 
 void TProjectForm::SwitchView(bool showTable)
 {
-    dcGraphic->setVisible(!showTable);
-    GraphicArea->setVisible(!showTable);
-    pnlParent->setVisible(showTable);
-    PlaceViews();
+    if (showTable)
+        ShowTableView();
+    else
+        ShowGraphicView();
 }
 
 void TProjectForm::PlaceViews()
@@ -497,12 +504,6 @@ void TProjectForm::ZoomOutStep()
 void TProjectForm::ToggleZeroLine()
 {
     cbShowZeroLine->toggle();
-}
-
-void TProjectForm::ShowSquareDialog()
-{
-    // The square dialog arrives with the data-entry views; until then there is nothing
-    // to open.
 }
 
 bool TProjectForm::SelectionIsTopLevel() const

@@ -5,11 +5,15 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "GLSurface.h"
 #include "GridChangeDispatcher.h"
 #include "ProjectDocument.h"
 
+class IKDMField;
+class IKDMRecord;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -17,6 +21,8 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class TGLGraphic;
+class TFrame1;
+class TKDMDBDataSource;
 class TMainForm;
 class TSGRender;
 class TSquareBase;
@@ -24,6 +30,16 @@ class TSquareGraphic;
 class TSquareGrid;
 
 enum class TProjectMode { New = 0, Open = 1, Recover = 2 };
+
+// A square's place read from its name; ChildRow and ChildCol are -1 for a top-level
+// square.
+struct TSquareNameParts {
+    int Row = 0;
+    int Col = 0;
+    int ChildRow = -1;
+    int ChildCol = -1;
+    friend bool operator==(const TSquareNameParts&, const TSquareNameParts&) = default;
+};
 
 // What the drawing does for the project window's function keys: F2 texts on or off, F3
 // and F4 one zoom step, F6 zero lines on or off.
@@ -97,14 +113,37 @@ public:
     void TBXComboBoxItem1Select(int index);
     void cbdetailChange();
     void cbShowZeroLineChange();
-    // The square dialog for the selection; it comes with the data-entry views.
+    // The square dialog for the selection, stepping the selection along with it.
     void ShowSquareDialog();
+    // The dialog's steps: 1 next, -1 previous, 2 last, -2 first; others do nothing.
+    void OnDialogNavigate(int code);
     // The popup's captions and enabling for the selection.
     void TBXPopupMenuPopup();
     // The commands on the selected square.
     void SubdivideSelection();
     void RemoveSelectedSubdivision();
     void SetTriangularPrism(bool on);
+
+    // The data-entry views.
+    // Sizes and heads both matrices for a grid of cols x rows squares.
+    void SetupMatrices(int cols, int rows);
+    // The natural or design elevations of every square into their matrix.
+    void FillMatrix(TSquareGrid& grid, bool natural);
+    // The field's place in the list of fields whose change needs a recomputation.
+    static int FieldIndex(const std::string& fieldName);
+    // None for a name that is not a square's or a child square's.
+    static std::optional<TSquareNameParts> ParseSquareName(const std::string& name);
+    void ShowTableView();
+    void ShowGraphicView();
+    void frmGridInDataggSquareDataKeyPress(char& key);
+    void frmGridInDatasgNatureGridKeyPress(char& key);
+    void frmGridInDatasgDesignGridKeyPress(char& key);
+    void frmGridInDatasgNatureGridSetEditText(int col, int row, const QString& value);
+    void frmGridInDatasgDesignGridSetEditText(int col, int row, const QString& value);
+    void frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRecord* record,
+                                                IKDMField* field);
+    void frmGridInDatatstMatrixInNatrualHShow();
+    void frmGridInDatatstMatrixInDesignHShow();
 
     TGLGraphic* GLView() const { return View.get(); }
     TSGRender* Renderer = nullptr;  // owned by the view
@@ -131,6 +170,11 @@ public:
     QWidget* GraphicArea;           // the drawing, over the whole client area
     TGLSurface* Surface = nullptr;  // the same, where OpenGL is available
     QWidget* pnlParent;             // holds the data-entry views
+    TFrame1* frmGridInData;
+    // The records of the table view; made when the project is shown.
+    TKDMDBDataSource* dsSquareAndChildSquare = nullptr;
+    // The square the last switch between drawing and table formed or read.
+    std::string CurSquareName;
 
     // Drag and wheel state.
     double LastX = 0;
@@ -155,6 +199,11 @@ private:
     void DrawingKey(int key);
     void UpdateCaption();
     void PlaceViews();
+    void BuildDataViews();
+    void ShowDataViews();
+    void ConnectDataViews();
+    // A node value typed into a matrix cell, once the text is a number.
+    void MatrixWrite(int col, int row, const QString& value, bool natural);
     // The selected cell, when it is a top-level square (its parent is the root).
     bool SelectionIsTopLevel() const;
     // The square or child square the selected cell draws.

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "GLUnit.h"
+#include "GraphiInputFrm.h"
 #include "ProjectFrm.h"
 #include "Render.h"
 #include "SecondDivideFrm.h"
@@ -222,7 +223,7 @@ TEST_F(ProjectDrawingTest, RightClickShowsThePopupForTheSquareAndNothingOffTheGr
     for (QAction* action : Form->TBXPopupMenu->actions()) captions << action->text();
     EXPECT_EQ(captions,
               QStringList({"编辑方格", "添加二次方格化", "三棱柱法计算", "取消三棱柱法"}));
-    EXPECT_FALSE(Form->TBXItempopmenu1->isEnabled());  // the square dialog is not there yet
+    EXPECT_TRUE(Form->TBXItempopmenu1->isEnabled());
     EXPECT_FALSE(Form->TBXItempopmenu4->isEnabled());  // mode 0
     Form->TBXPopupMenu->hide();
     QTest::mouseRelease(Form->Surface, Qt::RightButton, {}, CentreOf(1, 1));
@@ -323,4 +324,20 @@ TEST_F(ProjectDrawingTest, ChangedSquaresShowInTheNextFrame)
     EXPECT_EQ(Frame().pixel(centre) & 0xffffff, 0u);
     Square(1, 1).SetNeedCalc(false);
     EXPECT_EQ(QColor(Frame().pixel(centre)), QColor(128, 128, 128));
+}
+
+TEST_F(ProjectDrawingTest, DoubleClickOpensTheSquareDialogOnThePickedSquare)
+{
+    Open();
+    REQUIRE_DRAWING();
+    Frame();
+    QString shown;
+    Prompts.Dialogs.push_back([&](QDialog& dialog) {
+        shown = dynamic_cast<TGraphicInDataForm&>(dialog).lblSquareName->text();
+        return int(QDialog::Accepted);
+    });
+    Press(Qt::LeftButton, {}, CentreOf(2, 3));
+    Press(Qt::LeftButton, {}, CentreOf(2, 3), true);
+    EXPECT_EQ(shown, "FG2_3");
+    EXPECT_EQ(Prompts.Unanswered, 0);
 }
