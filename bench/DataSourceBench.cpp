@@ -156,6 +156,41 @@ void BM_AttachView(benchmark::State& state)
     }
 }
 
+// The whole grid recomputed after the project's design elevation changed, as the project
+// window does it: alone (0), with the table's model listening (1), and with the table
+// shown as well (2). Every square's volumes and zero points change and notify.
+void BM_RecomputeWholeGrid(benchmark::State& state)
+{
+    constexpr int side = 300;
+    TSite site;
+    site.Model = KDMEngine()->CreateModel(true, 0);
+    DefineProjectSchema(site.Model.Get());
+    site.Grid = TSquareGrid::CreateNew(site.Model, "bench", side, side, 20);
+    for (int i = 1; i <= side + 1; ++i)
+        for (int j = 1; j <= side + 1; ++j)
+            site.Grid->SetNodeNatural(i, j, std::to_string(10 + (i * 7 + j * 3) % 11 * 0.1));
+    std::unique_ptr<TKDMDBGrid> view;
+    if (state.range(0) >= 1)
+        site.Source = MakeSource(*site.Grid);
+    if (state.range(0) >= 2) {
+        view = std::make_unique<TKDMDBGrid>();
+        view->ApplySettings(Settings());
+        view->SetDataSource(site.Source.get());
+        view->resize(1016, 709);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+    bool high = false;
+    for (auto _ : state) {
+        high = !high;
+        site.Grid->SetH0(high ? "10.55" : "10.45");
+        site.Grid->CalculateAll();
+        QCoreApplication::processEvents();
+    }
+    state.counters["squares"] = side * side;
+}
+
+BENCHMARK(BM_RecomputeWholeGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScreenOfCells)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditWithTotal)->Unit(benchmark::kMicrosecond);

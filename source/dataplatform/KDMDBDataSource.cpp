@@ -104,6 +104,9 @@ void TKDMDBDataSource::Bind(const TKDMGridSettings& settings)
 
 void TKDMDBDataSource::Rebuild()
 {
+    // A reset repaints everything.
+    PendingTopRows = TRowRange();
+    PendingChildRows.clear();
     ChildRecords.clear();
     ChildPositions.clear();
     PendingParents.clear();
@@ -601,7 +604,8 @@ void TKDMDBDataSource::SquareChanged(IKDMRecord* record, const std::string& fiel
     EmitRowChanged(first);
     // Computed fields of the children may read their square.
     if (int children = rowCount(first); children > 0)
-        emit dataChanged(index(0, 0, first), index(children - 1, columnCount() - 1, first));
+        PendingChildRows[row].Add(0, children - 1);
+    QueueFlush();
 }
 
 void TKDMDBDataSource::ChildSquareChanged(IKDMRecord* record)
@@ -633,29 +637,59 @@ void TKDMDBDataSource::ProjectChanged(const std::string& fieldName)
         Totals.Reset(*Squares, SquareRows);
         EmitTotalChanged();
     }
-    const int last = columnCount() - 1;
-    if (rowCount() == 0 || last < 0)
+    if (rowCount() == 0 || columnCount() == 0)
         return;
-    // One signal for the top level; views repaint only the rows they show.
-    emit dataChanged(index(0, 0), index(rowCount() - 1, last));
-    for (const auto& [row, records] : ChildRecords) {
-        QModelIndex parent = index(row, 0);
-        emit dataChanged(index(0, 0, parent),
-                         index(static_cast<int>(records.size()) - 1, last, parent));
-    }
+    // One range for the top level; views repaint only the rows they show.
+    PendingTopRows.Add(0, rowCount() - 1);
+    for (const auto& [row, records] : ChildRecords)
+        PendingChildRows[row].Add(0, static_cast<int>(records.size()) - 1);
+    QueueFlush();
 }
 
 void TKDMDBDataSource::EmitRowChanged(const QModelIndex& first)
 {
-    if (first.isValid())
-        emit dataChanged(first, first.siblingAtColumn(columnCount() - 1));
+    if (!first.isValid())
+        return;
+    if (first.parent().isValid())
+        PendingChildRows[first.parent().row()].Add(first.row(), first.row());
+    else
+        PendingTopRows.Add(first.row(), first.row());
+    QueueFlush();
 }
 
 void TKDMDBDataSource::EmitTotalChanged()
 {
     if (ShowTotal) {
-        const int total = TotalRowIndex();
-        emit dataChanged(index(total, 0), index(total, columnCount() - 1));
+        PendingTopRows.Add(TotalRowIndex(), TotalRowIndex());
+        QueueFlush();
+    }
+}
+
+// A recomputation of the whole grid writes every square several times. A view looks each
+// changed row up in its own item list, so the rows are gathered and told once the writes
+// are done, as one range per parent, before anything is painted.
+void TKDMDBDataSource::QueueFlush()
+{
+    if (FlushQueued)
+        return;
+    FlushQueued = true;
+    QMetaObject::invokeMethod(this, &TKDMDBDataSource::FlushChanges, Qt::QueuedConnection);
+}
+
+void TKDMDBDataSource::FlushChanges()
+{
+    FlushQueued = false;
+    const int last = columnCount() - 1;
+    TRowRange top = std::exchange(PendingTopRows, TRowRange());
+    auto children = std::exchange(PendingChildRows, {});
+    if (last < 0)
+        return;
+    if (!top.Empty() && top.Last < rowCount())
+        emit dataChanged(index(top.First, 0), index(top.Last, last));
+    for (const auto& [row, range] : children) {
+        QModelIndex parent = index(row, 0);
+        if (!range.Empty() && parent.isValid() && range.Last < rowCount(parent))
+            emit dataChanged(index(range.First, 0, parent), index(range.Last, last, parent));
     }
 }
 
@@ -701,6 +735,8 @@ std::vector<TKDMPtr<IKDMRecord>> TKDMDBDataSource::FindChildren(IKDMRecord* reco
 
 bool TKDMDBDataSource::InsertChildren(int row, IKDMRecord* record)
 {
+    // Rows gathered so far name places that move now.
+    FlushChanges();
     if (ChildRowField < 0)
         return false;
     std::int64_t n = 0;
@@ -728,6 +764,7 @@ void TKDMDBDataSource::RemoveChildren(int row)
     auto found = ChildRecords.find(row);
     if (found == ChildRecords.end())
         return;
+    FlushChanges();
     beginRemoveRows(index(row, 0), 0, static_cast<int>(found->second.size()) - 1);
     for (const auto& child : found->second) ChildPositions.erase(child.Get());
     ChildRecords.erase(found);

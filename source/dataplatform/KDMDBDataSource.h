@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,6 +39,9 @@ public:
     const TKDMGridSettings& Settings() const { return GridSettings; }
     // Reads the tables anew: every row, subdivision and total.
     void Refresh();
+    // Tells the views now of the rows changed since the last time; otherwise they hear
+    // of them once control returns to the event loop.
+    void FlushChanges();
 
     IKDMTable* SquareTable() const { return Squares.Get(); }
     IKDMTable* ChildSquareTable() const { return Children.Get(); }
@@ -96,6 +100,7 @@ private:
     void Rebuild();
     void EmitRowChanged(const QModelIndex& first);
     void EmitTotalChanged();
+    void QueueFlush();
 
     int TotalRowIndex() const { return ShowTotal ? SquareRows : -1; }
     int SquareRowOf(IKDMRecord* record) const;
@@ -133,6 +138,25 @@ private:
     std::unordered_map<IKDMRecord*, std::pair<int, int>> ChildPositions;
     std::set<int> PendingParents;  // subdivided, children not added yet
     bool ResolveQueued = false;
+    // Rows changed and not yet told to the views.
+    struct TRowRange {
+        int First = 0;
+        int Last = -1;
+        bool Empty() const { return Last < First; }
+        void Add(int first, int last)
+        {
+            if (Empty()) {
+                First = first;
+                Last = last;
+            } else {
+                First = std::min(First, first);
+                Last = std::max(Last, last);
+            }
+        }
+    };
+    TRowRange PendingTopRows;
+    std::map<int, TRowRange> PendingChildRows;  // by the square's row
+    bool FlushQueued = false;
 
     // Built on first need when a square is not where its Row and Col put it.
     mutable std::unordered_map<IKDMRecord*, int> SquareRowMap;

@@ -133,6 +133,9 @@ public:
     static int FieldIndex(const std::string& fieldName);
     // None for a name that is not a square's or a child square's.
     static std::optional<TSquareNameParts> ParseSquareName(const std::string& name);
+    // Fills the table view with the project's squares, once; the views and the export of
+    // the table call it before they read the table.
+    void OpenSquareTable();
     void ShowTableView();
     void ShowGraphicView();
     void frmGridInDataggSquareDataKeyPress(char& key);
@@ -171,7 +174,7 @@ public:
     TGLSurface* Surface = nullptr;  // the same, where OpenGL is available
     QWidget* pnlParent;             // holds the data-entry views
     TFrame1* frmGridInData;
-    // The records of the table view; made when the project is shown.
+    // The records of the table view; made when the table is first needed.
     TKDMDBDataSource* dsSquareAndChildSquare = nullptr;
     // The square the last switch between drawing and table formed or read.
     std::string CurSquareName;

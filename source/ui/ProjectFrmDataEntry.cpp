@@ -72,8 +72,15 @@ void TProjectForm::ConnectDataViews()
 
 void TProjectForm::ShowDataViews()
 {
+    SetupMatrices(Grid().ColCount(), Grid().RowCount());
+}
+
+void TProjectForm::OpenSquareTable()
+{
+    // Made when first needed: a site of a million squares opens without paying for it.
+    if (dsSquareAndChildSquare)
+        return;
     TSquareGrid& grid = Grid();
-    SetupMatrices(grid.ColCount(), grid.RowCount());
     dsSquareAndChildSquare = new TKDMDBDataSource(grid.SquareTable(), grid.ChildSquareTable(),
                                                   grid.ProjectTable(), this);
     TKDMDBGrid& table = *frmGridInData->ggSquareData;
@@ -215,6 +222,7 @@ void TProjectForm::frmGridInDatatstMatrixInDesignHShow()
 
 void TProjectForm::ShowTableView()
 {
+    OpenSquareTable();
     TSquareGrid& grid = Grid();
     TKDMPtr<IKDMRecord> record;
     TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;

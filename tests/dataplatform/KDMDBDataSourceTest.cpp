@@ -200,10 +200,12 @@ TEST_F(KDMDBDataSourceTest, TotalsFollowEditsExactlyAndHonourTheFilter)
         SCOPED_TRACE(std::string(step.Square) + "." + step.Field + " = " + step.Value);
         changed.clear();
         Site.Field(step.Square, step.Field)->SetAsString(step.Value);
+        Source->FlushChanges();
         bool totalRepainted = false;
         for (const auto& signal : changed) {
-            totalRepainted =
-                totalRepainted || signal[0].value<QModelIndex>().row() == Source->rowCount() - 1;
+            const int total = Source->rowCount() - 1;
+            totalRepainted = totalRepainted || (signal[0].value<QModelIndex>().row() <= total &&
+                                                signal[1].value<QModelIndex>().row() >= total);
         }
         EXPECT_TRUE(totalRepainted);
         for (const std::string& field : summed) {
@@ -235,24 +237,20 @@ TEST_F(KDMDBDataSourceTest, ChildSquaresAreNotAddedToTheTotal)
     EXPECT_EQ(Source->Total(ColumnOf(*Source, "ExtraFillingVolume")), before + 5);
 }
 
-// A node typed once reaches every square around it; each of their rows repaints whole.
+// A node typed once reaches every square around it; their rows repaint whole, told to the
+// views once the writes are done, in one range from the first to the last of them.
 TEST_F(KDMDBDataSourceTest, WritesThroughTheGridRepaintTheRowsOfTheirRecords)
 {
     QSignalSpy changed(Source.get(), &QAbstractItemModel::dataChanged);
     Site.Grid->SetNodeNatural(2, 2, "12.5");
-    std::set<int> rows;
-    for (const auto& signal : changed) {
-        QModelIndex first = signal[0].value<QModelIndex>();
-        QModelIndex last = signal[1].value<QModelIndex>();
-        if (first.row() == Source->rowCount() - 1)
-            continue;  // the total row
-        EXPECT_FALSE(first.parent().isValid());
-        EXPECT_EQ(first.row(), last.row());
-        EXPECT_EQ(first.column(), 0);
-        EXPECT_EQ(last.column(), Last());
-        rows.insert(first.row());
-    }
-    EXPECT_EQ(rows, (std::set<int>{0, 1, 4, 5}));
+    EXPECT_EQ(changed.count(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    QModelIndex first = changed[0][0].value<QModelIndex>();
+    QModelIndex last = changed[0][1].value<QModelIndex>();
+    EXPECT_FALSE(first.parent().isValid());
+    EXPECT_EQ(first, Source->index(0, 0));  // FG1_1 .. FG2_2
+    EXPECT_EQ(last, Source->index(5, Last()));
     EXPECT_EQ(Text("FG1_1", "NaturalHC"), QStringLiteral("12.5"));
     EXPECT_EQ(Text("FG2_2", "NaturalHA"), QStringLiteral("12.5"));
 
@@ -260,6 +258,7 @@ TEST_F(KDMDBDataSourceTest, WritesThroughTheGridRepaintTheRowsOfTheirRecords)
     QCoreApplication::processEvents();
     changed.clear();
     Site.Field("FG3_3:2_1", "DesignHB")->SetAsString("9");
+    Source->FlushChanges();
     ASSERT_EQ(changed.count(), 1);
     QModelIndex child = changed[0][0].value<QModelIndex>();
     EXPECT_EQ(child.parent(), Source->index(10, 0));
@@ -274,6 +273,7 @@ TEST_F(KDMDBDataSourceTest, ProjectDesignElevationRefreshesEveryComputedCell)
     QCoreApplication::processEvents();
     QSignalSpy changed(Source.get(), &QAbstractItemModel::dataChanged);
     Site.Grid->SetH0("12.5");
+    QCoreApplication::processEvents();
     bool all = false;
     for (const auto& signal : changed) {
         QModelIndex first = signal[0].value<QModelIndex>();
@@ -288,6 +288,7 @@ TEST_F(KDMDBDataSourceTest, ProjectDesignElevationRefreshesEveryComputedCell)
     // A project field no column reads repaints nothing.
     changed.clear();
     Site.Grid->SetSavePath("/tmp/x.ewcdb");
+    QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 0);
 }
 
