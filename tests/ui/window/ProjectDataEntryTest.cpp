@@ -327,6 +327,14 @@ TEST_F(ProjectDataEntryTest, SwitchingToTheDrawingSelectsTheSquareOfTheTableRow)
     ASSERT_TRUE(Table().LocateField(Square(1, 3).DataRecord()->FindField("Name").Get()));
     Form->SwitchView(false);
     EXPECT_EQ(Form->Renderer->Selection(), Form->Renderer->Root().CellAt(1, 3)->CellAt(1, 1));
+
+    // A child square's row selects that child.
+    Form->SwitchView(true);
+    TChildSquare* child = Square(1, 3).ChildAt(2, 1);
+    ASSERT_TRUE(Table().LocateField(child->DataRecord()->FindField("Name").Get()));
+    Form->SwitchView(false);
+    EXPECT_EQ(Form->CurSquareName, "FG1_3:2_1");
+    EXPECT_EQ(Form->Renderer->Selection(), Form->Renderer->Root().CellAt(1, 3)->CellAt(2, 1));
 }
 
 // The dialog opens on the selection, and its steps move the selection with it.
