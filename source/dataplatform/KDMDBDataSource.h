@@ -120,6 +120,10 @@ private:
     void ResolvePending();
     std::vector<TKDMPtr<IKDMRecord>> FindChildren(IKDMRecord* record, int n) const;
 
+    static constexpr const char* ColCountField = "ColCount";
+    // A subdivision beyond this is no grid of ours; its children are not looked for.
+    static constexpr int MaxSubdivision = 100;
+
     TKDMPtr<IKDMTable> Squares, Children, Project;
     TKDMGridSettings GridSettings;
     std::vector<TKDMBoundColumn> Columns;

@@ -152,6 +152,7 @@ int TKDMDBGrid::FixedWidth() const
 
 void TKDMDBGrid::PlaceFixedView()
 {
+    Header->SetCoveredWidth(FixedView->isVisibleTo(this) ? FixedWidth() : 0);
     if (!FixedView->isVisibleTo(this))
         return;
     FixedView->setGeometry(frameWidth(), frameWidth(), FixedWidth(),

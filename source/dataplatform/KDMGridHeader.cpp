@@ -64,6 +64,22 @@ QRect TKDMGridHeader::CellRect(int row, int logicalIndex) const
     return QRect(left, top, right - left, bottom - top);
 }
 
+void TKDMGridHeader::SetCoveredWidth(int width)
+{
+    if (width == CoveredWidth)
+        return;
+    CoveredWidth = width;
+    viewport()->update();
+}
+
+QRect TKDMGridHeader::CaptionRect(int row, int logicalIndex) const
+{
+    QRect area = CellRect(row, logicalIndex);
+    if (area.left() < CoveredWidth && area.right() >= CoveredWidth)
+        area.setLeft(CoveredWidth);
+    return area;
+}
+
 QString TKDMGridHeader::CellText(int row, int logicalIndex) const
 {
     if (!Settings || logicalIndex < 0 || logicalIndex >= Settings->ColumnCount() || row < 0 ||
@@ -84,7 +100,7 @@ void TKDMGridHeader::paintSection(QPainter* painter, const QRect& rect, int logi
         const TKDMTitleCell& cell = Settings->TitleCell(row, logicalIndex);
         if (cell.FirstRow != row)
             continue;
-        QRect area = CellRect(row, logicalIndex);
+        QRect area = CaptionRect(row, logicalIndex);
         if (area.isEmpty())
             continue;
         QStyleOptionHeader option;

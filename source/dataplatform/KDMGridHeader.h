@@ -20,6 +20,11 @@ public:
     // holds over the section logicalIndex; empty when the area shows no section.
     QRect CellRect(int row, int logicalIndex) const;
     QString CellText(int row, int logicalIndex) const;
+    // The viewport's left part that the fixed columns cover: a merged caption that runs
+    // under them is centred on what remains in view.
+    void SetCoveredWidth(int width);
+    // Where the cell's caption is drawn: its area less the covered part.
+    QRect CaptionRect(int row, int logicalIndex) const;
 
     QSize sizeHint() const override;
 
@@ -29,4 +34,5 @@ protected:
 private:
     int TitleRowHeight() const;
     const TKDMGridSettings* Settings = nullptr;
+    int CoveredWidth = 0;
 };

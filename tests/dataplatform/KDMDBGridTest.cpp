@@ -289,6 +289,18 @@ TEST_F(KDMDBGridTest, FixedColumnStaysAndScrollsWithTheGrid)
 
     Grid->horizontalScrollBar()->setValue(Grid->horizontalScrollBar()->maximum());
     EXPECT_EQ(fixed->x(), Grid->frameWidth());
+
+    // A merged title that runs under the fixed column keeps its caption in view.
+    TKDMGridHeader* header = Grid->TitleHeader();
+    const int covered = Grid->columnWidth(0);
+    int design = 1;
+    while (header->CellText(0, design) != QStringLiteral("设计标高")) ++design;
+    Grid->horizontalScrollBar()->setValue(header->sectionPosition(design) - covered + 10);
+    ASSERT_EQ(header->CellRect(0, design).left(), covered - 10);
+    EXPECT_EQ(header->CaptionRect(0, design).left(), covered);
+    EXPECT_EQ(header->CaptionRect(0, design).right(), header->CellRect(0, design).right());
+    Grid->horizontalScrollBar()->setValue(header->sectionPosition(design) - covered);
+    EXPECT_EQ(header->CaptionRect(0, design), header->CellRect(0, design));
     ASSERT_GT(Grid->verticalScrollBar()->maximum(), 10);
     Grid->verticalScrollBar()->setValue(10);
     EXPECT_EQ(fixed->verticalScrollBar()->value(), 10);
