@@ -289,6 +289,15 @@ QWidget* TStringGrid::CellEditor() const
     return index.isValid() ? indexWidget(index) : nullptr;
 }
 
+// Tab and Enter stop at the last node instead of wrapping round to the first, where the
+// next digits typed would overwrite it.
+QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action == MoveNext || action == MovePrevious)
+        return Step(currentIndex(), action == MoveNext ? 1 : -1);
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void TStringGrid::keyPressEvent(QKeyEvent* event)
 {
     // Enter moves on through the cells, as in the editor.

@@ -150,6 +150,22 @@ TEST_F(StringGridTest, TabAndEnterWalkTheNodesInReadingOrder)
     EXPECT_EQ(Grid.Cells(2, 1), "2");
     EXPECT_EQ(Grid.Cells(3, 1), "3");
     EXPECT_EQ(Grid.Cells(1, 2), "4");
+
+    // The last node is the end of the walk.
+    Grid.SetCurrentCell(3, 2);
+    ASSERT_NE(Editor(), nullptr);
+    QTest::keyClicks(Editor(), "6");
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    EXPECT_EQ(Grid.Col(), 3);
+    EXPECT_EQ(Grid.Row(), 2);
+    EXPECT_EQ(Grid.Cells(3, 2), "6");
+    EXPECT_EQ(Grid.Cells(1, 1), "1");
+    // Shift+Tab goes back one node.
+    Grid.SetCurrentCell(1, 2);
+    ASSERT_NE(Editor(), nullptr);
+    QTest::keyClick(Editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Grid.Col(), 3);
+    EXPECT_EQ(Grid.Row(), 1);
 }
 
 }  // namespace
