@@ -8,9 +8,6 @@
 #include <GL/gl.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +20,7 @@
 #include "GLCommonAPI.h"
 #include "GLUnit.h"
 #include "KDMEngineUtils.h"
+#include "OffscreenContext.h"
 #include "ProjectSchema.h"
 #include "Render.h"
 #include "SingleSquare.h"
@@ -135,16 +133,7 @@ class TBenchView {
 public:
     bool Open(TSite& site, int zoomLevel, bool details)
     {
-        Surface.setFormat(DrawingSurfaceFormat());
-        Surface.create();
-        Context.setFormat(DrawingSurfaceFormat());
-        if (!Context.create() || !Context.makeCurrent(&Surface))
-            return false;
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::Depth);
-        format.setInternalTextureFormat(0x8058);  // GL_RGBA8: the fills blend on alpha
-        Frame = std::make_unique<QOpenGLFramebufferObject>(ClientWidth, ClientHeight, format);
-        if (!Frame->isValid() || !Frame->bind())
+        if (!Context.Open(ClientWidth, ClientHeight))
             return false;
         TSquareGrid& grid = *site.Grid;
         auto renderer = std::make_unique<TSGRender>(grid.RowCount(), grid.ColCount(), grid);
@@ -160,11 +149,8 @@ public:
 
     ~TBenchView()
     {
-        if (Context.isValid())
-            Context.makeCurrent(&Surface);
+        Context.MakeCurrent();
         View.reset();
-        Frame.reset();
-        Context.doneCurrent();
     }
 
     void DrawFrame()
@@ -196,9 +182,7 @@ public:
     std::unique_ptr<TGLGraphic> View;
 
 private:
-    QOffscreenSurface Surface;
-    QOpenGLContext Context;
-    std::unique_ptr<QOpenGLFramebufferObject> Frame;
+    TOffscreenContext Context;
 };
 
 enum class TMode { Pan, FirstFrame };

@@ -302,7 +302,8 @@ const std::string& TKDMDBDataSource::ColumnFieldName(int column) const
     return Columns.at(column).Def.FieldName;
 }
 
-QString TKDMDBDataSource::DisplayText(const TKDMBoundColumn& column, IKDMField& field) const
+QString TKDMDBDataSource::DisplayText(const TKDMBoundColumn& column, IKDMField& field,
+                                      int decimals) const
 {
     if (field.IsNull())
         return {};
@@ -314,7 +315,7 @@ QString TKDMDBDataSource::DisplayText(const TKDMBoundColumn& column, IKDMField& 
         } else if (column.IsBoolean) {
             return field.AsBoolean() ? KDMTrueText : KDMFalseText;
         } else if (column.Info->DataType == dtFloat) {
-            return NumberText(field.AsFloat(), column.Def.Decimals);
+            return NumberText(field.AsFloat(), decimals);
         }
     } catch (const EKDMException&) {
         // Shown as stored when it does not convert.
@@ -335,7 +336,7 @@ QString TKDMDBDataSource::CellText(const QModelIndex& index, bool* fallback) con
     auto field = BoundField(column.Field, record, child);
     if (!field)
         return {};
-    QString text = DisplayText(column, *field);
+    QString text = DisplayText(column, *field, column.Def.Decimals);
     if (!text.trimmed().isEmpty())
         return text;
     for (const TKDMFieldBinding& binding : column.Fallbacks) {
@@ -358,9 +359,7 @@ QString TKDMDBDataSource::EditText(const QModelIndex& index) const
     if (!field)
         return {};
     // An edit starts from the whole number, not from its rounded display.
-    TKDMBoundColumn column = Columns[index.column()];
-    column.Def.Decimals = -1;
-    return DisplayText(column, *field);
+    return DisplayText(Columns[index.column()], *field, -1);
 }
 
 QString TKDMDBDataSource::FullText(const QModelIndex& index) const
@@ -396,7 +395,7 @@ QVariant TKDMDBDataSource::data(const QModelIndex& index, int role) const
                 return total ? QVariant() : QVariant(EditText(index));
             case Qt::ForegroundRole: {
                 bool fallback = false;
-                if (!total)
+                if (!total && !column.Fallbacks.empty())
                     CellText(index, &fallback);
                 return fallback ? QVariant(FallbackForeground) : QVariant();
             }

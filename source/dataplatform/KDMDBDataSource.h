@@ -108,7 +108,8 @@ private:
     IKDMRecord* RowRecord(const QModelIndex& index, TKDMPtr<IKDMRecord>& holder) const;
     TKDMPtr<IKDMField> BoundField(const TKDMFieldBinding& binding, IKDMRecord* record,
                                   bool child) const;
-    QString DisplayText(const TKDMBoundColumn& column, IKDMField& field) const;
+    // decimals -1 shows a number whole.
+    QString DisplayText(const TKDMBoundColumn& column, IKDMField& field, int decimals) const;
     // The text shown and whether it comes from a fallback.
     QString CellText(const QModelIndex& index, bool* fallback) const;
 

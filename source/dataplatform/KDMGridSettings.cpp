@@ -206,11 +206,17 @@ private:
         BadValue("align", text);
     }
 
-    // The current element must hold nothing but blanks and comments.
-    void SkipEmptyElement(const QString& element)
+    // Up to the element's end: its child elements when it may have some, blanks and
+    // comments; anything else is refused.
+    void ReadContent(const QString& element, bool withChildren)
     {
         while (!Xml.atEnd()) {
             switch (Xml.readNext()) {
+                case QXmlStreamReader::StartElement:
+                    if (!withChildren)
+                        Fail(QStringLiteral("元素 <%1> 中不能有其他内容").arg(element));
+                    ReadChild();
+                    break;
                 case QXmlStreamReader::EndElement:
                     return;
                 case QXmlStreamReader::Characters:
@@ -241,27 +247,7 @@ private:
         FixedColumns = Integer("fixedColumns", 0, 1000, 0);
         Result.LevelColumn = Boolean("levelColumn", false);
         Result.Height = Integer("rowHeight", 0, MaxRowHeight, 0);
-        while (!Xml.atEnd()) {
-            switch (Xml.readNext()) {
-                case QXmlStreamReader::StartElement:
-                    ReadChild();
-                    break;
-                case QXmlStreamReader::EndElement:
-                    return;
-                case QXmlStreamReader::Characters:
-                    if (!Xml.isWhitespace())
-                        Fail(QStringLiteral("元素 <grid> 中不能有文字"));
-                    break;
-                case QXmlStreamReader::Comment:
-                    break;
-                case QXmlStreamReader::EntityReference:
-                    Fail(QStringLiteral("不允许文档类型定义和实体"));
-                default:
-                    CheckXml();
-                    Fail(QStringLiteral("元素 <grid> 中不能有其他内容"));
-            }
-        }
-        CheckXml();
+        ReadContent(QStringLiteral("grid"), true);
     }
 
     void ReadChild()
@@ -277,7 +263,8 @@ private:
             ReadTotal();
         else
             Fail(QStringLiteral("未知的元素 <%1>").arg(name));
-        SkipEmptyElement(name);
+        // The children of <grid> hold nothing but blanks and comments.
+        ReadContent(name, false);
     }
 
     void ReadFont()

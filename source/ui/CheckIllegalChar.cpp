@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <string_view>
+#include <utility>
 
 #include "FloatInputText.h"
 #include "UserPrompts.h"
@@ -68,9 +69,12 @@ bool TypesNothing(const QKeyEvent& event)
     }
 }
 
-class TKeyFilterObject : public QObject {
+class TKeyHookObject : public QObject {
 public:
-    TKeyFilterObject(QObject* parent, TKeyFilter filter) : QObject(parent), Kind(filter) {}
+    TKeyHookObject(QObject* parent, std::function<void(char&)> hook)
+        : QObject(parent), Hook(std::move(hook))
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -84,12 +88,15 @@ public:
             return false;
         QString text = key.text();
         char16_t c = text.at(0).unicode();
-        bool passes = text.size() == 1 && c < 128 && KeyPasses(Kind, static_cast<char>(c));
-        return !passes;
+        if (text.size() != 1 || c >= 128)
+            return true;
+        char typed = static_cast<char>(c);
+        Hook(typed);
+        return typed == 0;
     }
 
 private:
-    TKeyFilter Kind;
+    std::function<void(char&)> Hook;
 };
 
 }  // namespace
@@ -119,9 +126,9 @@ bool KeyPasses(TKeyFilter filter, char key)
     return Passes(key, ExtraCharacters(filter));
 }
 
-void InstallKeyFilter(QWidget* control, TKeyFilter filter)
+void InstallKeyHook(QWidget* control, std::function<void(char& key)> hook)
 {
-    control->installEventFilter(new TKeyFilterObject(control, filter));
+    control->installEventFilter(new TKeyHookObject(control, std::move(hook)));
     control->setAttribute(Qt::WA_InputMethodEnabled, false);
     // A spin box hands its keys to its own line edit, which must not take typed text
     // from an input method either.
@@ -129,6 +136,14 @@ void InstallKeyFilter(QWidget* control, TKeyFilter filter)
         for (QWidget* child : spin->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
+}
+
+void InstallKeyFilter(QWidget* control, TKeyFilter filter)
+{
+    InstallKeyHook(control, [filter](char& key) {
+        if (!KeyPasses(filter, key))
+            key = 0;
+    });
 }
 
 bool CheckFloatText(const QString& text, QWidget* parent)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -28,6 +29,9 @@ bool KeyPasses(TKeyFilter filter, char key);
 // (Shift+Insert types nothing); the input method is switched off, so only the filter's
 // characters can be typed.
 void InstallKeyFilter(QWidget* control, TKeyFilter filter);
+// The same with a filter of one's own: the hook sees each typed character and sets it to 0
+// to drop it. Characters beyond ASCII never reach it and are dropped.
+void InstallKeyHook(QWidget* control, std::function<void(char& key)> hook);
 
 inline const QString InvalidFloatMessage = QStringLiteral("输入的浮点数不合法");
 

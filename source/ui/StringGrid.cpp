@@ -6,6 +6,8 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
+#include "CheckIllegalChar.h"
+
 class TStringGridModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -113,7 +115,8 @@ public:
     {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
-        editor->setAttribute(Qt::WA_InputMethodEnabled, false);
+        if (Grid.OnKeyPress)
+            InstallKeyHook(editor, [this](char& key) { Grid.OnKeyPress(key); });
         editor->installEventFilter(const_cast<TStringGridDelegate*>(this));
         QPersistentModelIndex at(index);
         QObject::connect(editor, &QLineEdit::textEdited, editor,
@@ -149,38 +152,11 @@ protected:
                 emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
                 return true;
             }
-            if (Grid.OnKeyPress && Drops(*key))
-                return true;
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
-    // A typed character the grid's key hook refuses; keys that type nothing pass.
-    bool Drops(const QKeyEvent& key) const
-    {
-        if (key.matches(QKeySequence::Paste))
-            return true;
-        QString text = key.text();
-        if (text.isEmpty())
-            return false;
-        switch (key.key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Escape:
-            case Qt::Key_Delete:
-                return false;
-            default:
-                break;
-        }
-        char16_t c = text.at(0).unicode();
-        if (text.size() != 1 || c >= 128)
-            return true;
-        char typed = static_cast<char>(c);
-        Grid.OnKeyPress(typed);
-        return typed == 0;
-    }
-
     TStringGrid& Grid;
 };
 

@@ -5,48 +5,14 @@
 
 #include <gtest/gtest.h>
 
-
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <memory>
 
 #include "GLCommonAPI.h"
 #include "GLUnit.h"
 #include "GridTestSupport.h"
+#include "OffscreenContext.h"
 #include "Render.h"
-
-class TOffscreenContext {
-public:
-    // False when no OpenGL context can be made here (no display).
-    bool Open(int width, int height)
-    {
-        Surface.setFormat(DrawingSurfaceFormat());
-        Surface.create();
-        Context.setFormat(DrawingSurfaceFormat());
-        if (!Context.create() || !Context.makeCurrent(&Surface))
-            return false;
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::Depth);
-        format.setInternalTextureFormat(0x8058);  // GL_RGBA8: the fills blend on alpha
-        Frame = std::make_unique<QOpenGLFramebufferObject>(width, height, format);
-        return Frame->isValid() && Frame->bind();
-    }
-    ~TOffscreenContext()
-    {
-        if (Context.isValid())
-            Context.makeCurrent(&Surface);
-        Frame.reset();
-        Context.doneCurrent();
-    }
-    QImage Image() const { return Frame->toImage(true).convertToFormat(QImage::Format_RGB32); }
-
-private:
-    QOffscreenSurface Surface;
-    QOpenGLContext Context;
-    std::unique_ptr<QOpenGLFramebufferObject> Frame;
-};
 
 // A grid of rows x cols squares drawn in a client area of width x height pixels.
 class TOffscreenView {
@@ -67,7 +33,11 @@ public:
         View->InitGL();
         return true;
     }
-    ~TOffscreenView() { View.reset(); }
+    ~TOffscreenView()
+    {
+        Context.MakeCurrent();
+        View.reset();
+    }
 
     // Draws a frame and reads it back.
     QImage Frame()
