@@ -93,20 +93,8 @@ TKDMCellStyle TKDMDBGridContent::CellStyle(int row, int column) const
     }
     QModelIndex index = DataIndex(row, column);
     style.Bold = font.bold() || Grid.DataSource()->IsTotalRow(index);
-    switch (Grid.Settings().Columns()[column].Alignment) {
-        case TKDMAlignment::General:
-            style.HorizontalAlignment = 0;
-            break;
-        case TKDMAlignment::Left:
-            style.HorizontalAlignment = 1;
-            break;
-        case TKDMAlignment::Right:
-            style.HorizontalAlignment = 2;
-            break;
-        case TKDMAlignment::Center:
-            style.HorizontalAlignment = 3;
-            break;
-    }
+    // The alignments are declared in the order of their codes.
+    style.HorizontalAlignment = static_cast<int>(Grid.Settings().Columns()[column].Alignment);
     QVariant background = index.data(Qt::BackgroundRole);
     if (background.isValid()) {
         style.Background = background.value<QColor>();

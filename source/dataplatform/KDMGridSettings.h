@@ -15,6 +15,7 @@
 bool KDMSameFieldName(const std::string& a, const std::string& b);
 
 // Horizontal alignment of a column's cells; General puts numbers right and text left.
+// In the order of the export's alignment codes 0 … 3.
 enum class TKDMAlignment { General, Left, Right, Center };
 
 struct TKDMGridColumn {
@@ -29,7 +30,7 @@ struct TKDMGridColumn {
     bool Summed = false;  // its sum is shown in the total row
     // Decimals a number is shown with; -1 shows it in full (up to 15 significant digits).
     int Decimals = -1;
-    int Line = 0;         // in the settings file, for messages
+    int Line = 0;  // in the settings file, for messages
 
     bool FromProject() const;
     // The field name without the "Project." prefix.

@@ -236,7 +236,7 @@ void TProjectForm::ShowProject()
 {
     Project->SetListener(this);
     SwitchView(false);
-    ShowDataViews();
+    SetupMatrices(Grid().ColCount(), Grid().RowCount());
     UpdateCaption();
     WriteResultLabels();
     auto renderer = std::make_unique<TSGRender>(Grid().RowCount(), Grid().ColCount(), Grid());

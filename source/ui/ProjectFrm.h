@@ -203,7 +203,6 @@ private:
     void UpdateCaption();
     void PlaceViews();
     void BuildDataViews();
-    void ShowDataViews();
     void ConnectDataViews();
     // A node value typed into a matrix cell, once the text is a number.
     void MatrixWrite(int col, int row, const QString& value, bool natural);

@@ -5,9 +5,7 @@
 #include <algorithm>
 
 #include "ApplicationError.h"
-
 #include "CheckIllegalChar.h"
-#include "ChildSquare.h"
 #include "GraphiInputFrm.h"
 #include "GridInDataFrame.h"
 #include "KDMDBDataSource.h"
@@ -68,11 +66,6 @@ void TProjectForm::ConnectDataViews()
                 frmGridInDatatstMatrixInDesignHShow();
         });
     });
-}
-
-void TProjectForm::ShowDataViews()
-{
-    SetupMatrices(Grid().ColCount(), Grid().RowCount());
 }
 
 void TProjectForm::OpenSquareTable()
