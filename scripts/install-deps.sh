@@ -18,7 +18,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # windows without a display, Chinese texts, screenshots, report pages, workbook checks
-  xvfb xauth fonts-wqy-microhei fonts-dejavu-core imagemagick poppler-utils python3-xlrd locales
+  xvfb xauth fonts-wqy-microhei fonts-dejavu-core imagemagick poppler-utils python3-xlrd python3-openpyxl locales
 )
 
 missing=()

@@ -63,6 +63,14 @@ QString TKDMDBGridContent::CellText(int row, int column) const
     return DataIndex(row, column).data(Qt::DisplayRole).toString();
 }
 
+QString TKDMDBGridContent::CellValueText(int row, int column) const
+{
+    if (IsTitle(row))
+        return CellText(row, column);
+    QString full = Grid.DataSource()->FullText(DataIndex(row, column));
+    return full.isEmpty() ? CellText(row, column) : full;
+}
+
 int TKDMDBGridContent::CellDataType(int row, int column) const
 {
     if (IsTitle(row))
@@ -95,6 +103,7 @@ TKDMCellStyle TKDMDBGridContent::CellStyle(int row, int column) const
     style.Bold = font.bold() || Grid.DataSource()->IsTotalRow(index);
     // The alignments are declared in the order of their codes.
     style.HorizontalAlignment = static_cast<int>(Grid.Settings().Columns()[column].Alignment);
+    style.Decimals = Grid.Settings().Columns()[column].Decimals;
     QVariant background = index.data(Qt::BackgroundRole);
     if (background.isValid()) {
         style.Background = background.value<QColor>();

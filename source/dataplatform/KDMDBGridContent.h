@@ -20,6 +20,7 @@ public:
     int FixedDataColumnCount() const override;
     bool ShowsLevelColumn() const override;
     QString CellText(int row, int column) const override;
+    QString CellValueText(int row, int column) const override;
     int CellDataType(int row, int column) const override;
     TKDMCellStyle CellStyle(int row, int column) const override;
     int CellMergeId(int row, int column) const override;

@@ -20,6 +20,9 @@ struct TKDMCellStyle {
     QColor Background;
     bool IsWindowColor = true;  // the background is the system's window colour
     int BorderLine = 1;         // 0 none drawn, 1 thin, 2 medium, 3 thick
+    int Decimals = -1;          // decimals numbers are shown with; -1 in full
+
+    bool operator==(const TKDMCellStyle&) const = default;
 };
 
 // Data type codes of a cell: 10 for a stored field, 30 for a computed one, plus 0 for an
@@ -50,6 +53,8 @@ public:
     virtual bool ShowsLevelColumn() const = 0;
 
     virtual QString CellText(int row, int column) const = 0;
+    // The whole value of a number shown rounded; otherwise the display text.
+    virtual QString CellValueText(int row, int column) const { return CellText(row, column); }
     virtual int CellDataType(int row, int column) const = 0;
     virtual TKDMCellStyle CellStyle(int row, int column) const = 0;
     // 0 when the cell is not merged; the cells of one merged area share one id.

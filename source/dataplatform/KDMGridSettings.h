@@ -11,6 +11,9 @@
 
 #include "KDMInterface.h"
 
+// The settings of the table of squares, beside the program.
+inline constexpr char GridSettingsFileName[] = "EWC.kdf";
+
 // Field names match regardless of case, as the engine matches them.
 bool KDMSameFieldName(const std::string& a, const std::string& b);
 

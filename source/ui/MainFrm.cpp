@@ -4,6 +4,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +23,8 @@
 #include "BuildSGFrm.h"
 #include "DesktopCalculator.h"
 #include "GLCommonAPI.h"
+#include "GridInDataFrame.h"
+#include "KDMDBGridUtils.h"
 #include "ProjectFrm.h"
 #include "UserPrompts.h"
 #include "WorkingCopy.h"
@@ -142,7 +146,7 @@ void TMainForm::CreateActions()
     // The report and the export come with their own windows; until then they do nothing.
     acReport = make("打印报表", QKeySequence("Ctrl+P"), nullptr);
     acReport->setIcon(ActionIcon(TActionIcon::Report));
-    acExportExcel = make("导出excel..", {}, nullptr);
+    acExportExcel = make("导出excel..", {}, &TMainForm::acExportExcelExecute);
     acCallCalc = make("计算器", {}, &TMainForm::acCallCalcExecute);
     acCallCalc->setIcon(ActionIcon(TActionIcon::Calculator));
     acAbout = make("关于", {}, &TMainForm::acAboutExecute);
@@ -412,6 +416,36 @@ void TMainForm::acSetPrjCalcExecute()
 {
     if (TProjectForm* form = ProjectWindow())
         form->SetPrjCalc();
+}
+
+// The table of squares as it stands, whichever view of the project is showing.
+void TMainForm::acExportExcelExecute()
+{
+    TProjectForm* form = ProjectWindow();
+    if (!form)
+        return;
+    form->OpenSquareTable();
+    // The file is offered beside the project, named after it.
+    QString initial;
+    if (!form->FileName().isEmpty()) {
+        QFileInfo project(form->FileName());
+        initial = project.dir().filePath(project.completeBaseName() + ".xls");
+    }
+    TKDMExportPrompts prompts;
+    prompts.ChooseSaveFile = [initial](QWidget* parent, const QString& title,
+                                       const QString& filter, const QString& defaultExt) {
+        TSaveFileRequest request;
+        request.Title = title.toStdString();
+        request.Filter = filter.toStdString();
+        request.DefaultExt = defaultExt.toStdString();
+        request.InitialFile = initial.toStdString();
+        return UserPrompts().ChooseSaveFile(parent, request);
+    };
+    prompts.ShowInformation = [](QWidget* parent, const QString& text) {
+        ShowMessage(text, parent);
+    };
+    TKDMDBGridToExcel::ExportGridToExcel(*form->frmGridInData->ggSquareData, true, true, false,
+                                         this, prompts);
 }
 
 void TMainForm::acCallCalcExecute()

@@ -60,6 +60,7 @@ public:
     void acSwitchGraphicAndGridExecute();
     void acSetPrjCalcExecute();
     void acCallCalcExecute();
+    void acExportExcelExecute();
     void acAboutExecute();
 
     QMdiArea* MdiArea;

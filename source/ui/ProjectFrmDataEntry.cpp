@@ -26,9 +26,6 @@ namespace {
 constexpr int MatrixColWidth = 60;
 constexpr int MatrixRowHeight = 23;
 
-// The settings of the table view, beside the program.
-const char* const GridSettingsFileName = "EWC.kdf";
-
 }  // namespace
 
 void TProjectForm::BuildDataViews()

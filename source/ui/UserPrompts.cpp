@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -99,6 +100,13 @@ public:
         if (suffix.startsWith('.'))
             suffix.remove(0, 1);
         dialog.setDefaultSuffix(suffix);
+        // A name typed without an extension takes the one of the filter picked, if it has one.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, suffix](const QString& filter) {
+                             QRegularExpressionMatch match =
+                                 QRegularExpression(R"(\*\.(\w+)\))").match(filter);
+                             dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : suffix);
+                         });
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
         if (!request.InitialFile.empty())
             dialog.selectFile(QString::fromStdString(request.InitialFile));

@@ -307,10 +307,37 @@ int CommandSummary(TArgs& args, std::ostream& out)
     return 0;
 }
 
+struct TExtraCommand {
+    std::string Usage;
+    TCliCommand Run;
+};
+
+std::map<std::string, TExtraCommand>& ExtraCommands()
+{
+    static std::map<std::string, TExtraCommand> commands;
+    return commands;
+}
+
+int RunExtraCommand(const std::string& name, TArgs& args, std::ostream& out)
+{
+    std::vector<std::string> words;
+    while (!args.Done())
+        words.push_back(args.Take("a word"));
+    return ExtraCommands().at(name).Run(words, out);
+}
+
 }  // namespace
+
+void AddCliCommand(const std::string& name, const std::string& usage, TCliCommand command)
+{
+    ExtraCommands()[name] = {usage, command};
+}
 
 std::string CliUsage()
 {
+    std::string extra;
+    for (const auto& [name, command] : ExtraCommands())
+        extra += command.Usage;
     return "usage:\n"
            "  terrava-cli new OUT.ewcdb --rows R --cols C --side S [--name NAME] [--force]\n"
            "  terrava-cli import FILE --natural NATURAL.csv [--design DESIGN.csv]\n"
@@ -319,7 +346,8 @@ std::string CliUsage()
            "      [--extra SQUARE CUT FILL] [--natural SQUARE A|B|C|D VALUE]\n"
            "      [--design SQUARE A|B|C|D VALUE] [--square-h0 SQUARE VALUE]\n"
            "      [--subdivide SQUARE N] [--unsubdivide SQUARE]\n"
-           "  terrava-cli summary FILE [--json]\n"
+           "  terrava-cli summary FILE [--json]\n" +
+           extra +
            "SQUARE is a square's name (FG2_3) or a child square's (FG2_3:1_2). Options of set\n"
            "apply in the order given. CSV files hold one line per row of nodes, top row\n"
            "first, one cell per node; an empty cell is a value not entered.\n";
@@ -338,14 +366,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return args.empty() ? 2 : 0;
     }
     auto command = commands.find(args[0]);
-    if (command == commands.end()) {
+    const bool extra = ExtraCommands().count(args[0]) > 0;
+    if (command == commands.end() && !extra) {
         err << "terrava-cli: unknown command \"" << args[0] << "\"\n" << CliUsage();
         return 2;
     }
     std::vector<std::string> rest(args.begin() + 1, args.end());
     TArgs words(rest);
     try {
-        return command->second(words, out);
+        return extra ? RunExtraCommand(args[0], words, out) : command->second(words, out);
     } catch (const ECliUsage& e) {
         err << "terrava-cli " << args[0] << ": " << e.what() << "\n" << CliUsage();
         return 2;

@@ -13,3 +13,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 // The usage text.
 std::string CliUsage();
+
+// A command beyond the built-in ones: the words after its name in, the exit status out.
+// It raises ECliUsage for words it does not understand and any other error for a failure.
+using TCliCommand = int (*)(const std::vector<std::string>& args, std::ostream& out);
+// Adds the command and its lines of the usage text (each starting "  terrava-cli NAME").
+void AddCliCommand(const std::string& name, const std::string& usage, TCliCommand command);

@@ -2,6 +2,7 @@
 // switch between them and the drawing, and the square dialog opened from the drawing.
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -393,3 +394,44 @@ TEST_F(ProjectDataEntryTest, NoDialogWithoutASelection)
 }
 
 }  // namespace
+
+// The main window's export reads the project's table, built for it if it was never shown.
+TEST_F(ProjectDataEntryTest, ExportExcelWritesTheTableWhicheverViewShows)
+{
+    Open();
+    ASSERT_EQ(Form->dsSquareAndChildSquare, nullptr) << "the table is made when first needed";
+    const QString path = QString::fromStdString(Files.File("录入场地.xls"));
+    Prompts.Files.push_back(path);
+    Main->acExportExcel->trigger();
+
+    ASSERT_EQ(Prompts.SaveRequests.size(), 1u);
+    const TSaveFileRequest& request = Prompts.SaveRequests[0];
+    EXPECT_EQ(request.Title, "导出到Excel文件");
+    EXPECT_EQ(request.Filter, "Excel文件|*.xls|Excel 2007 文件|*.xlsx|所有文件|*.*");
+    EXPECT_EQ(request.DefaultExt, "xls");
+    EXPECT_TRUE(request.OverwritePrompt);
+    EXPECT_EQ(Prompts.Messages(), QStringList({"导出到Excel文件完成"}));
+    EXPECT_TRUE(Prompts.Errors().isEmpty());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(8).toHex(), "d0cf11e0a1b11ae1") << "a compound file";
+    EXPECT_NE(Form->dsSquareAndChildSquare, nullptr);
+}
+
+TEST_F(ProjectDataEntryTest, ExportExcelToAFileThatCannotBeWrittenShowsWhy)
+{
+    Open();
+    Prompts.Files.push_back(QString::fromStdString(Files.File("no-such-folder/site.xls")));
+    Main->acExportExcel->trigger();
+    ASSERT_EQ(Prompts.Errors().size(), 1);
+    EXPECT_TRUE(Prompts.Errors()[0].startsWith(QStringLiteral("文件无法保存")));
+    EXPECT_TRUE(Prompts.Messages().isEmpty());
+
+    // Cancelled: nothing asked beyond the dialog, nothing shown.
+    Prompts.Files.push_back(std::nullopt);
+    Main->acExportExcel->trigger();
+    EXPECT_EQ(Prompts.SaveRequests.size(), 2u);
+    EXPECT_EQ(Prompts.Errors().size(), 1);
+    EXPECT_TRUE(Prompts.Messages().isEmpty());
+}
