@@ -800,8 +800,11 @@ TEST_F(XlsWriterTest, AnOfficeSuiteOpensTheFileWhenOneIsInstalled)
     sheet.WriteText(0, 0, "挖方量");
     sheet.WriteNumber(0, 1, 12.5);
     book.Save(Path, TXlsFileFormat::Excel97);
-    std::string command = "cd '" + Folder.Path().string() +
-                          "' && soffice --headless --convert-to csv table.xls >/dev/null 2>&1";
+    // The CSV filter's options: field separator, text quote and character set (76, UTF-8).
+    std::string command =
+        "cd '" + Folder.Path().string() +
+        "' && soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+        "table.xls >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(Folder.File("table.csv")), "挖方量,12.5\n");
 }

@@ -98,3 +98,21 @@ private:
         return style;
     }
 };
+
+// Two title rows with "名称" merged down them, then records "R0", "R1", … with their number
+// as an integer, every third one a child of the one before, and a total row.
+inline TFakeGridContent LongTable(int records)
+{
+    TFakeGridContent grid;
+    grid.Widths = {60, 60};
+    grid.Add(TKDMGridRowKind::Title, 0, {"名称", "挖方"}).Cells[0].MergeId = 1;
+    grid.Add(TKDMGridRowKind::Title, 0, {"名称", "m3"}).Cells[0].MergeId = 1;
+    grid.Rows.reserve(records + 3);
+    for (int i = 0; i < records; ++i) {
+        TFakeRow& row = grid.Add(TKDMGridRowKind::Record, i % 3 == 2 ? 1 : 0,
+                                 {QString("R%1").arg(i), QString::number(i)});
+        row.Cells[1].DataType = 10;
+    }
+    grid.Add(TKDMGridRowKind::Total, 0, {"合计", "1"});
+    return grid;
+}

@@ -184,6 +184,31 @@ TEST(KDMDBGridExportFile, HiddenColumnsAndLevelColumnReadBack)
     EXPECT_EQ(sheet["guts"][2], 3);
 }
 
+TEST(KDMDBGridExportFile, ATableLongerThanASheetReadsBackFromTwoSheets)
+{
+    TTempFolder folder;
+    const std::string path = folder.File("long.xls");
+    EXPECT_EQ(TKDMDBGridToExcel::ExportContentToFile(LongTable(70000), QString::fromStdString(path),
+                                                     true, true, false),
+              2);
+    const json book = ReadXlsBack(path);
+    ASSERT_EQ(book["sheets"].size(), 2u);
+    const json& first = book["sheets"][0];
+    const json& second = book["sheets"][1];
+    EXPECT_EQ(first["nrows"], 65536);
+    EXPECT_EQ(second["nrows"], 70000 + 3 - 65534);
+    for (const json* sheet : {&first, &second}) {
+        EXPECT_EQ(CellAt(*sheet, 0, 0), json({"text", "名称"}));
+        EXPECT_EQ(CellAt(*sheet, 1, 1), json({"text", "m3"}));
+        EXPECT_EQ((*sheet)["merged"], json::array({json({0, 1, 0, 0})}));
+        EXPECT_EQ((*sheet)["frozen_rows"], 2);
+    }
+    EXPECT_EQ(CellAt(first, 65535, 1), json({"number", 65533}));
+    EXPECT_EQ(CellAt(second, 2, 0), json({"text", "R65534"}));
+    EXPECT_EQ(CellAt(second, 4468, 0), json({"text", "合计"}));
+    EXPECT_EQ(second["rows"]["5"]["outline_level"], 1);
+}
+
 // The menu command's path: the dialog, the messages and the errors.
 class KDMDBGridExportDialogTest : public KDMDBGridExportTest {
 protected:

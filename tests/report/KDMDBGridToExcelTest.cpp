@@ -344,18 +344,8 @@ TEST(KDMDBGridToExcel, AnEighthOutlineLevelEndsTheExport)
 
 TEST(KDMDBGridToExcel, ATableLongerThanASheetContinuesWithTheTitlesRepeated)
 {
-    TFakeGridContent grid;
-    grid.Widths = {60, 60};
-    grid.Add(Kind::Title, 0, {"名称", "挖方"}).Cells[0].MergeId = 1;
-    grid.Add(Kind::Title, 0, {"名称", "m3"}).Cells[0].MergeId = 1;
     const int records = 70000;
-    grid.Rows.reserve(records + 3);
-    for (int i = 0; i < records; ++i) {
-        TFakeRow& row =
-            grid.Add(Kind::Record, i % 3 == 2 ? 1 : 0, {QString("R%1").arg(i), QString::number(i)});
-        row.Cells[1].DataType = 10;
-    }
-    grid.Add(Kind::Total, 0, {"合计", "1"});
+    TFakeGridContent grid = LongTable(records);
 
     TKDMDBGridToExcel writer;
     writer.Fill(grid);
