@@ -109,6 +109,33 @@ TXlsBorderStyle BorderOf(int line)
     }
 }
 
+TXlsFormat FormatFor(const TKDMCellStyle& style)
+{
+    TXlsFormat format;
+    if (!style.FontName.isEmpty())
+        format.FontName = style.FontName.toStdString();
+    if (style.FontSize > 0)
+        format.FontSize = style.FontSize;
+    format.Bold = style.Bold;
+    format.Italic = style.Italic;
+    format.Underline = style.Underline;
+    format.StrikeOut = style.StrikeOut;
+    format.HorizontalAlignment = HorizontalOf(style.HorizontalAlignment);
+    format.VerticalAlignment = VerticalOf(style.VerticalAlignment);
+    if (!style.IsWindowColor && style.Background.isValid()) {
+        std::uint32_t rgb = style.Background.rgb() & 0xFFFFFF;
+        if (rgb != White)
+            format.Fill = rgb;
+    }
+    format.Border = BorderOf(style.BorderLine);
+    format.BorderColor = BorderSilver;
+    if (style.Decimals == 0)
+        format.NumberFormat = "0";
+    else if (style.Decimals > 0)
+        format.NumberFormat = "0." + std::string(style.Decimals, '0');
+    return format;
+}
+
 QString SheetName(int index)
 {
     return QStringLiteral("Sheet%1").arg(index + 1);
@@ -166,7 +193,6 @@ void TKDMDBGridToExcel::Fill(const IKDMGridContent& grid)
     }
 
     const std::size_t perSheet = TXlsWorkbook::MaxRows(Format) - titleRows.size();
-    StyleCache.assign(grid.ColumnCount(), {});
     std::size_t first = 0;
     do {
         std::size_t end = std::min(dataRows.size(), first + perSheet);
@@ -185,6 +211,7 @@ void TKDMDBGridToExcel::FillSheet(const IKDMGridContent& grid, const TColumnMap&
     rows.insert(rows.end(), dataRows.begin() + firstData, dataRows.begin() + endData);
     const int columnCount = static_cast<int>(columns.GridColumn.size());
     sheet.SetSize(static_cast<int>(rows.size()), columnCount);
+    StyleCache.assign(columnCount, std::nullopt);
 
     int firstDataColumn = -1;
     for (int c = 0; c < columnCount; ++c) {
@@ -218,7 +245,7 @@ void TKDMDBGridToExcel::FillSheet(const IKDMGridContent& grid, const TColumnMap&
             if (JoinMergedArea(grid, gridRow, previousGridRow, gridColumn, previousGridColumn, r,
                                c)) {
                 // Covered by the area; its format still draws the area's borders.
-                sheet.WriteBlank(r, c, FormatOf(grid.CellStyle(gridRow, gridColumn)));
+                sheet.WriteBlank(r, c, FormatOf(grid.CellStyle(gridRow, gridColumn), c));
             } else {
                 WriteCell(grid, sheet, gridRow, r, gridColumn, c);
             }
@@ -242,7 +269,7 @@ void TKDMDBGridToExcel::WriteLevelCell(const IKDMGridContent& grid, TXlsSheet& s
         style = grid.CellStyle(gridRow, firstDataColumn);
     style.HorizontalAlignment = 3;
     style.Decimals = -1;
-    const int format = FormatOf(style);
+    const int format = FormatOf(style, sheetColumn);
     if (grid.RowKind(gridRow) == TKDMGridRowKind::Title)
         sheet.WriteText(sheetRow, sheetColumn, "级别", format);
     else
@@ -252,7 +279,7 @@ void TKDMDBGridToExcel::WriteLevelCell(const IKDMGridContent& grid, TXlsSheet& s
 void TKDMDBGridToExcel::WriteCell(const IKDMGridContent& grid, TXlsSheet& sheet, int gridRow,
                                   int sheetRow, int gridColumn, int sheetColumn)
 {
-    const int format = FormatOf(grid.CellStyle(gridRow, gridColumn));
+    const int format = FormatOf(grid.CellStyle(gridRow, gridColumn), sheetColumn);
     const QString text = grid.CellText(gridRow, gridColumn);
     if (text.isEmpty()) {
         sheet.WriteBlank(sheetRow, sheetColumn, format);
@@ -288,7 +315,7 @@ void TKDMDBGridToExcel::WriteCell(const IKDMGridContent& grid, TXlsSheet& sheet,
             // Trailing zeros ("12.50") stay on show.
             if (text.endsWith('0') && number->second > 0)
                 style.Decimals = number->second;
-            sheet.WriteNumber(sheetRow, sheetColumn, number->first, FormatOf(style));
+            sheet.WriteNumber(sheetRow, sheetColumn, number->first, FormatOf(style, sheetColumn));
             return;
         }
     }
@@ -361,40 +388,14 @@ void TKDMDBGridToExcel::GroupOutline(TXlsSheet& sheet, const std::vector<int>& l
     }
 }
 
-int TKDMDBGridToExcel::FormatOf(const TKDMCellStyle& style)
+int TKDMDBGridToExcel::FormatOf(const TKDMCellStyle& style, int sheetColumn)
 {
-    // Cells of one column mostly share a style; the cache skips the workbook's search.
-    for (auto& [cached, index] : StyleCache) {
-        if (cached == style)
-            return index;
-    }
-    TXlsFormat format;
-    if (!style.FontName.isEmpty())
-        format.FontName = style.FontName.toStdString();
-    if (style.FontSize > 0)
-        format.FontSize = style.FontSize;
-    format.Bold = style.Bold;
-    format.Italic = style.Italic;
-    format.Underline = style.Underline;
-    format.StrikeOut = style.StrikeOut;
-    format.HorizontalAlignment = HorizontalOf(style.HorizontalAlignment);
-    format.VerticalAlignment = VerticalOf(style.VerticalAlignment);
-    if (!style.IsWindowColor && style.Background.isValid()) {
-        std::uint32_t rgb = style.Background.rgb() & 0xFFFFFF;
-        if (rgb != White)
-            format.Fill = rgb;
-    }
-    format.Border = BorderOf(style.BorderLine);
-    format.BorderColor = BorderSilver;
-    if (style.Decimals == 0)
-        format.NumberFormat = "0";
-    else if (style.Decimals > 0)
-        format.NumberFormat = "0." + std::string(style.Decimals, '0');
-    const int index = Book.AddFormat(format);
-    // A handful of recent styles is enough; older ones fall back to the workbook's search.
-    if (StyleCache.size() >= 16)
-        StyleCache.erase(StyleCache.begin());
-    StyleCache.emplace_back(style, index);
+    // Cells of one column mostly share one style: its last one spares the workbook's search.
+    std::optional<std::pair<TKDMCellStyle, int>>& last = StyleCache[sheetColumn];
+    if (last && last->first == style)
+        return last->second;
+    const int index = Book.AddFormat(FormatFor(style));
+    last.emplace(style, index);
     return index;
 }
 

@@ -79,11 +79,10 @@ private:
                         int gridColumn, int previousGridColumn, int sheetRow, int sheetColumn);
     void ApplyMergedAreas(TXlsSheet& sheet);
     void GroupOutline(TXlsSheet& sheet, const std::vector<int>& levels);
-    int FormatOf(const TKDMCellStyle& style);
+    int FormatOf(const TKDMCellStyle& style, int sheetColumn);
 
     TXlsFileFormat Format;
     TXlsWorkbook Book;
-    // The last style seen and its workbook format, per grid column: a column's cells share
-    // styles in long runs.
-    std::vector<std::pair<TKDMCellStyle, int>> StyleCache;
+    // The last style seen and its workbook format, per column of the sheet being filled.
+    std::vector<std::optional<std::pair<TKDMCellStyle, int>>> StyleCache;
 };

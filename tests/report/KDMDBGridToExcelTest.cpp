@@ -287,6 +287,22 @@ TEST(KDMDBGridToExcel, BorderLineCodes)
     }
 }
 
+TEST(KDMDBGridToExcel, AStyleWithNothingSetStillGetsItsBorder)
+{
+    TFakeGridContent grid;
+    grid.Widths = {60, 60};
+    grid.Add(Kind::Record, 0, {"x", "y"});
+    grid.RecordStyle = TKDMCellStyle();
+    TKDMDBGridToExcel writer;
+    writer.Fill(grid);
+    const TXlsWorkbook& book = writer.Workbook();
+    for (int c = 0; c < 2; ++c) {
+        const TXlsFormat& format = book.Formats()[book.Sheet(0).Cell(0, c)->Format];
+        EXPECT_EQ(format.Border, TXlsBorderStyle::Thin);
+        EXPECT_EQ(format.FontName, "Arial") << "the workbook's default font";
+    }
+}
+
 // A title row, then records whose levels are given.
 TFakeGridContent Tree(const std::vector<int>& levels)
 {
