@@ -5,11 +5,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
+#include "DecimalText.h"
 #include "KDMDBGrid.h"
 #include "KDMInterface.h"
 
@@ -36,21 +37,59 @@ bool IsTextCode(int code)
     return code == kdtStored + kdtText || code == kdtComputed + kdtText;
 }
 
+// A cell's text as ASCII in the buffer, for the number parsers; none when it cannot be a
+// number (too long or not ASCII).
+std::optional<std::string_view> AsciiOf(const QString& text, std::array<char, 64>& buffer)
+{
+    if (text.size() >= static_cast<qsizetype>(buffer.size()))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= 0x80)
+            return std::nullopt;
+        buffer[i] = static_cast<char>(unit);
+    }
+    return std::string_view(buffer.data(), text.size());
+}
+
+std::optional<double> FiniteNumberOf(const QString& text)
+{
+    std::array<char, 64> buffer;
+    std::optional<std::string_view> ascii = AsciiOf(text, buffer);
+    std::optional<double> value = ascii ? ParseFloatText(*ascii) : std::nullopt;
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
 // Elevations and construction heights are kept as exact decimal texts. A text field that
-// holds a plain decimal number (no leading zeros, no exponent) goes to the sheet as that
-// number, shown with as many decimals as the text has.
+// holds a plain decimal number (no leading zeros, no exponent, no spaces) goes to the
+// sheet as that number, shown with as many decimals as the text has: the value and its
+// count of decimals.
 std::optional<std::pair<double, int>> PlainDecimal(const QString& text)
 {
-    static const QRegularExpression plain(
-        QStringLiteral(R"(^-?(0|[1-9]\d{0,14})(\.(\d{1,15}))?$)"));
-    QRegularExpressionMatch match = plain.match(text);
-    if (!match.hasMatch())
+    std::array<char, 64> buffer;
+    std::optional<std::string_view> ascii = AsciiOf(text, buffer);
+    if (!ascii || ascii->empty())
         return std::nullopt;
-    bool ok = false;
-    double value = text.toDouble(&ok);
-    if (!ok)
+    std::string_view rest = *ascii;
+    if (rest.front() == '-')
+        rest.remove_prefix(1);
+    const std::size_t point = rest.find('.');
+    const std::string_view whole = rest.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
+    auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 15 || !digits(whole) ||
+        (whole.size() > 1 && whole.front() == '0'))
         return std::nullopt;
-    return std::make_pair(value, static_cast<int>(match.capturedLength(3)));
+    if (point != std::string_view::npos &&
+        (fraction.empty() || fraction.size() > 15 || !digits(fraction)))
+        return std::nullopt;
+    std::optional<double> value = ParseFloatText(*ascii);
+    if (!value)
+        return std::nullopt;
+    return std::make_pair(*value, static_cast<int>(fraction.size()));
 }
 
 // The Boolean a cell shows, in the words the grid uses or the usual spellings.
@@ -286,22 +325,20 @@ void TKDMDBGridToExcel::WriteCell(const IKDMGridContent& grid, TXlsSheet& sheet,
         return;
     }
     const int code = grid.CellDataType(gridRow, gridColumn);
-    bool ok = false;
     if (IsIntegerCode(code)) {
-        qlonglong value = text.toLongLong(&ok);
-        if (ok && value >= INT_MIN && value <= INT_MAX) {
-            sheet.WriteNumber(sheetRow, sheetColumn, static_cast<double>(value), format);
+        std::array<char, 64> buffer;
+        std::optional<std::string_view> ascii = AsciiOf(text, buffer);
+        std::optional<std::int64_t> value = ascii ? ParseIntegerText(*ascii) : std::nullopt;
+        if (value && *value >= INT_MIN && *value <= INT_MAX) {
+            sheet.WriteNumber(sheetRow, sheetColumn, static_cast<double>(*value), format);
             return;
         }
     } else if (IsFloatCode(code)) {
         // A rounded display is written with its whole value: the sheet shows the same
         // digits, and sums in the sheet agree with the grid's totals.
-        double value = text.toDouble(&ok);
-        if (ok && std::isfinite(value)) {
-            bool whole = false;
-            double full = grid.CellValueText(gridRow, gridColumn).toDouble(&whole);
-            sheet.WriteNumber(sheetRow, sheetColumn, whole && std::isfinite(full) ? full : value,
-                              format);
+        if (std::optional<double> value = FiniteNumberOf(text)) {
+            std::optional<double> whole = FiniteNumberOf(grid.CellValueText(gridRow, gridColumn));
+            sheet.WriteNumber(sheetRow, sheetColumn, whole.value_or(*value), format);
             return;
         }
     } else if (IsBooleanCode(code)) {
