@@ -122,21 +122,27 @@ void BM_EditWithTotal(benchmark::State& state)
     state.counters["total"] = site.Source->Total(column);
 }
 
+// The table over the source in a window of a project window's size, shown.
+std::unique_ptr<TKDMDBGrid> ShownGrid(TKDMDBDataSource& source)
+{
+    auto grid = std::make_unique<TKDMDBGrid>();
+    grid->ApplySettings(Settings());
+    grid->SetDataSource(&source);
+    grid->resize(1016, 709);
+    grid->show();
+    QCoreApplication::processEvents();
+    return grid;
+}
+
 // The grid window of a project window's size, scrolled down a page and painted.
 void BM_ScrollPages(benchmark::State& state)
 {
-    TSite& site = LargeSite();
-    TKDMDBGrid grid;
-    grid.ApplySettings(Settings());
-    grid.SetDataSource(site.Source.get());
-    grid.resize(1016, 709);
-    grid.show();
-    QCoreApplication::processEvents();
-    QScrollBar* bar = grid.verticalScrollBar();
+    auto grid = ShownGrid(*LargeSite().Source);
+    QScrollBar* bar = grid->verticalScrollBar();
     for (auto _ : state) {
         int next = bar->value() + bar->pageStep();
         bar->setValue(next > bar->maximum() ? 0 : next);
-        grid.viewport()->repaint();
+        grid->viewport()->repaint();
     }
     state.counters["page_rows"] = bar->pageStep();
 }
@@ -145,15 +151,7 @@ void BM_ScrollPages(benchmark::State& state)
 void BM_AttachView(benchmark::State& state)
 {
     TSite& site = LargeSite();
-    for (auto _ : state) {
-        TKDMDBGrid grid;
-        grid.ApplySettings(Settings());
-        grid.SetDataSource(site.Source.get());
-        grid.resize(1016, 709);
-        grid.show();
-        QCoreApplication::processEvents();
-        grid.viewport()->repaint();
-    }
+    for (auto _ : state) ShownGrid(*site.Source)->viewport()->repaint();
 }
 
 // The whole grid recomputed after the project's design elevation changed, as the project

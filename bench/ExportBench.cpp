@@ -1,4 +1,4 @@
-// The table of a 300 x 300 site exported as the menu command exports it: reading the grid
+// The table of a 300 x 300 surveyed site exported as the menu command exports it: reading the grid
 // into a workbook, then writing it as Excel 97 with our writer and as Excel 2007 through
 // libxlsxwriter, and both whole exports. Its own main makes the application object the
 // grid widget needs.
@@ -12,42 +12,27 @@
 #include "KDMDBDataSource.h"
 #include "KDMDBGrid.h"
 #include "KDMDBGridUtils.h"
-#include "KDMEngineUtils.h"
-#include "ProjectSchema.h"
-#include "SingleSquare.h"
-#include "SquareGrid.h"
+#include "SurveyedSite.h"
 
 namespace {
 
 constexpr int Side = 300;
 
+// The surveyed site with the table of squares over it, laid out by the shipped settings.
 struct TSite {
-    TKDMPtr<IKDMModel> Model;
-    std::unique_ptr<TSquareGrid> Grid;
+    std::unique_ptr<TSurveyedSite> Surveyed;
     std::unique_ptr<TKDMDBDataSource> Source;
     std::unique_ptr<TKDMDBGrid> Table;
 };
 
-// Natural elevations on every node, a design elevation, a few subdivided squares.
 TSite& Site()
 {
     static TSite site = [] {
         TSite s;
-        s.Model = KDMEngine()->CreateModel(true, 0);
-        DefineProjectSchema(s.Model.Get());
-        s.Grid = TSquareGrid::CreateNew(s.Model, "bench", Side, Side, 20);
-        s.Grid->SetH0("11");
-        s.Model->BeginUpdate();
-        for (int i = 1; i <= Side + 1; ++i) {
-            for (int j = 1; j <= Side + 1; ++j)
-                s.Grid->SetNodeNatural(i, j, std::to_string(10 + (i * 7 + j * 13) % 200 / 100.0));
-        }
-        for (int r = 1; r <= Side; r += 37) {
-            for (int c = 1; c <= Side; c += 41) s.Grid->SquareAt(r, c)->Subdivide(3);
-        }
-        s.Model->EndUpdate();
-        s.Source = std::make_unique<TKDMDBDataSource>(
-            s.Grid->SquareTable(), s.Grid->ChildSquareTable(), s.Grid->ProjectTable());
+        s.Surveyed = MakeSurveyedSite(Side);
+        const TSquareGrid& grid = *s.Surveyed->Grid;
+        s.Source = std::make_unique<TKDMDBDataSource>(grid.SquareTable(), grid.ChildSquareTable(),
+                                                      grid.ProjectTable());
         s.Table = std::make_unique<TKDMDBGrid>();
         s.Table->LoadSettings(QCoreApplication::applicationDirPath() + "/EWC.kdf");
         s.Table->SetDataSource(s.Source.get());
@@ -92,8 +77,7 @@ void BM_WriteWorkbook(benchmark::State& state, TXlsFileFormat format, const char
 {
     auto writer = Filled(format);
     const std::string path = Target(extension);
-    for (auto _ : state)
-        writer->SaveToFile(QString::fromStdString(path));
+    for (auto _ : state) writer->SaveToFile(QString::fromStdString(path));
     ReportFile(state, path);
 }
 

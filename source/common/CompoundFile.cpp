@@ -3,13 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <random>
-#include <system_error>
 
 #include "XlsWorkbook.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,14 +56,6 @@ void CountTableSectors(std::uint32_t streamSectors, std::uint32_t& fat, std::uin
     }
 }
 
-std::string TempNameBeside(const std::string& target, std::mt19937& random)
-{
-    fs::path path(target);
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".~%06x", static_cast<unsigned>(random() & 0xFFFFFF));
-    return (path.parent_path() / ("." + path.filename().string() + suffix)).string();
-}
-
 void PutDirectoryEntry(std::uint8_t* entry, std::u16string_view name, std::uint8_t type,
                        std::uint32_t child, std::uint32_t start, std::uint32_t size)
 {
@@ -85,20 +72,13 @@ void PutDirectoryEntry(std::uint8_t* entry, std::u16string_view name, std::uint8
 
 }  // namespace
 
-TCompoundFileWriter::TCompoundFileWriter(const std::string& path) : Target(path)
+TCompoundFileWriter::TCompoundFileWriter(const std::string& path) : Temp(path)
 {
-    std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 20 && !File; ++attempt) {
-        TempPath = TempNameBeside(path, random);
-        errno = 0;
-        File = std::fopen(TempPath.c_str(), "wbx");
-        if (!File && errno != EEXIST)
-            break;
-    }
-    if (!File) {
-        int error = errno ? errno : EEXIST;
-        throw EXlsError("Cannot create the file \"" + path + "\": " + std::strerror(error) + ".");
-    }
+    errno = 0;
+    File = std::fopen(Temp.TemporaryPath().c_str(), "wb");
+    if (!File)
+        throw EXlsError("Cannot create the file \"" + path +
+                        "\": " + std::strerror(errno ? errno : EIO) + ".");
     Buffer.resize(1 << 20);
     std::setvbuf(File, Buffer.data(), _IOFBF, Buffer.size());
     TSector placeholder{};
@@ -107,15 +87,13 @@ TCompoundFileWriter::TCompoundFileWriter(const std::string& path) : Target(path)
 
 TCompoundFileWriter::~TCompoundFileWriter()
 {
-    if (File) {
+    if (File)
         std::fclose(File);
-        std::remove(TempPath.c_str());
-    }
 }
 
 void TCompoundFileWriter::Fail(int error) const
 {
-    throw EXlsError("Cannot write the file \"" + Target +
+    throw EXlsError("Cannot write the file \"" + Temp.Target() +
                     "\": " + std::strerror(error ? error : EIO) + ".");
 }
 
@@ -174,17 +152,9 @@ void TCompoundFileWriter::Commit()
     std::FILE* file = File;
     File = nullptr;
     errno = 0;
-    if (std::fclose(file) != 0) {
-        int error = errno;
-        std::remove(TempPath.c_str());
-        Fail(error);
-    }
-    std::error_code renamed;
-    fs::rename(TempPath, Target, renamed);
-    if (renamed) {
-        std::remove(TempPath.c_str());
-        throw EXlsError("Cannot replace the file \"" + Target + "\": " + renamed.message() + ".");
-    }
+    if (std::fclose(file) != 0)
+        Fail(errno);
+    Temp.Commit();
 }
 
 void TCompoundFileWriter::WriteTables(std::uint32_t streamSectors, std::uint32_t fatSectors,

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "XlsTargetFile.h"
+
 class TCompoundFileWriter {
 public:
     // Creates the temporary file; EXlsError with the system's reason when it cannot.
@@ -44,8 +46,7 @@ private:
     void WriteHeader(std::uint32_t fatSectors, std::uint32_t difatSectors, std::uint32_t firstDifat,
                      std::uint32_t directorySector);
 
-    std::string Target;
-    std::string TempPath;
+    TXlsTargetFile Temp;
     std::FILE* File = nullptr;
     std::vector<char> Buffer;
     std::uint64_t StreamSize = 0;

@@ -343,7 +343,6 @@ void TSheetWriter::PatchIndex()
 void WriteSheet(TCompoundFileWriter& file, const TXlsSheet& sheet, const TStyleTable& styles,
                 bool firstSheet)
 {
-    sheet.Finish();
     TSheetWriter(file, sheet, styles, firstSheet).Write();
 }
 

@@ -6,27 +6,6 @@ namespace {
 
 using namespace Biff8;
 
-constexpr int Excel97Rows = 65536;
-constexpr int Excel97Columns = 256;
-
-// Everything the file cannot hold is refused before the file is touched.
-void CheckLimits(const TXlsWorkbook& book)
-{
-    if (book.SheetCount() == 0)
-        throw EXlsError("A workbook needs at least one sheet.");
-    for (int i = 0; i < book.SheetCount(); ++i) {
-        const TXlsSheet& sheet = book.Sheet(i);
-        if (sheet.RowCount() > Excel97Rows || sheet.ColumnCount() > Excel97Columns)
-            throw EXlsError("The sheet \"" + sheet.Name() +
-                            "\" has more rows or columns than an Excel 97 sheet holds.");
-        for (const TXlsMergedArea& area : sheet.MergedAreas()) {
-            if (area.LastRow >= Excel97Rows || area.LastColumn >= Excel97Columns)
-                throw EXlsError("A merged area of the sheet \"" + sheet.Name() +
-                                "\" lies beyond what an Excel 97 sheet holds.");
-        }
-    }
-}
-
 std::uint32_t CountTextCells(const TXlsWorkbook& book)
 {
     std::uint32_t count = 0;
@@ -77,9 +56,7 @@ std::vector<std::size_t> WriteSheetList(TRecordBuffer& out, const TXlsWorkbook& 
 
 void WriteXlsBiff8(const TXlsWorkbook& book, const std::string& path)
 {
-    CheckLimits(book);
-    for (int i = 0; i < book.SheetCount(); ++i) book.Sheet(i).Finish();
-
+    book.CheckFits(TXlsFileFormat::Excel97);
     const TStyleTable styles(book);
     TRecordBuffer globals;
     WriteWorkbookStart(globals);

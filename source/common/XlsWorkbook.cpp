@@ -27,7 +27,6 @@ void TXlsSheet::SetSize(int rows, int columns)
     if (rows < 0 || columns < 0 || rows > Excel2007Rows || columns > Excel2007Columns)
         throw EXlsError("The sheet size is out of range.");
     Rows.resize(rows);
-    RowSorted.resize(rows, true);
     Columns.resize(columns);
 }
 
@@ -73,21 +72,14 @@ TXlsCell& TXlsSheet::Place(int row, int column, int format)
     if (column >= ColumnCount())
         Columns.resize(column + 1);
 
+    // Each row keeps its cells in column order. They come in that order almost always, so
+    // the place is found by a look at the last one, else by a search.
     std::vector<TXlsCell>& cells = Rows[row].Cells;
-    TXlsCell* cell = nullptr;
-    // Cells come in column order almost always: append, or replace the last.
-    if (cells.empty() || (RowSorted[row] && cells.back().Column < column)) {
-        cell = &cells.emplace_back();
-    } else {
-        auto same = std::find_if(cells.begin(), cells.end(),
-                                 [column](const TXlsCell& c) { return c.Column == column; });
-        if (same != cells.end()) {
-            cell = &*same;
-        } else {
-            cell = &cells.emplace_back();
-            RowSorted[row] = false;
-        }
-    }
+    auto at = cells.end();
+    if (!cells.empty() && cells.back().Column >= column)
+        at = std::lower_bound(cells.begin(), cells.end(), column,
+                              [](const TXlsCell& c, int col) { return c.Column < col; });
+    TXlsCell* cell = at != cells.end() && at->Column == column ? &*at : &*cells.insert(at, TXlsCell());
     *cell = TXlsCell();
     cell->Column = static_cast<std::uint16_t>(column);
     cell->Format = static_cast<std::uint16_t>(format);
@@ -126,13 +118,14 @@ void TXlsSheet::WriteBlank(int row, int column, int format)
 
 void TXlsSheet::SetCellFormat(int row, int column, int format)
 {
-    if (const TXlsCell* cell = Cell(row, column)) {
-        if (format < 0 || format >= static_cast<int>(Owner->Formats().size()))
-            throw EXlsError("The cell format is unknown.");
-        const_cast<TXlsCell*>(cell)->Format = static_cast<std::uint16_t>(format);
-        return;
+    std::optional<TXlsCell> kept;
+    if (const TXlsCell* cell = Cell(row, column))
+        kept = *cell;
+    TXlsCell& cell = Place(row, column, format);
+    if (kept) {
+        kept->Format = cell.Format;
+        cell = *kept;
     }
-    WriteBlank(row, column, format);
 }
 
 void TXlsSheet::Merge(const TXlsMergedArea& area)
@@ -155,23 +148,10 @@ const TXlsCell* TXlsSheet::Cell(int row, int column) const
 {
     if (row < 0 || row >= RowCount())
         return nullptr;
-    for (const TXlsCell& cell : Rows[row].Cells) {
-        if (cell.Column == column)
-            return &cell;
-    }
-    return nullptr;
-}
-
-void TXlsSheet::Finish() const
-{
-    for (std::size_t row = 0; row < Rows.size(); ++row) {
-        if (RowSorted[row])
-            continue;
-        std::vector<TXlsCell>& cells = Rows[row].Cells;
-        std::sort(cells.begin(), cells.end(),
-                  [](const TXlsCell& a, const TXlsCell& b) { return a.Column < b.Column; });
-        RowSorted[row] = true;
-    }
+    const std::vector<TXlsCell>& cells = Rows[row].Cells;
+    auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const TXlsCell& c, int col) { return c.Column < col; });
+    return at != cells.end() && at->Column == column ? &*at : nullptr;
 }
 
 TXlsWorkbook::TXlsWorkbook()
@@ -223,17 +203,25 @@ int TXlsWorkbook::MaxColumns(TXlsFileFormat format)
     return format == TXlsFileFormat::Excel97 ? Excel97Columns : Excel2007Columns;
 }
 
-void TXlsWorkbook::Save(const std::string& path, TXlsFileFormat format) const
+void TXlsWorkbook::CheckFits(TXlsFileFormat format) const
 {
     if (Sheets.empty())
         throw EXlsError("A workbook needs at least one sheet.");
+    const std::string kind = format == TXlsFileFormat::Excel97 ? "an Excel 97" : "an Excel 2007";
     for (const auto& sheet : Sheets) {
         if (sheet->RowCount() > MaxRows(format) || sheet->ColumnCount() > MaxColumns(format))
             throw EXlsError("The sheet \"" + sheet->Name() + "\" has more rows or columns than " +
-                            (format == TXlsFileFormat::Excel97 ? "an Excel 97" : "an Excel 2007") +
-                            " sheet holds.");
-        sheet->Finish();
+                            kind + " sheet holds.");
+        for (const TXlsMergedArea& area : sheet->MergedAreas()) {
+            if (area.LastRow >= MaxRows(format) || area.LastColumn >= MaxColumns(format))
+                throw EXlsError("A merged area of the sheet \"" + sheet->Name() +
+                                "\" lies beyond what " + kind + " sheet holds.");
+        }
     }
+}
+
+void TXlsWorkbook::Save(const std::string& path, TXlsFileFormat format) const
+{
     if (format == TXlsFileFormat::Excel97)
         WriteXlsBiff8(*this, path);
     else

@@ -61,7 +61,7 @@ struct TXlsCell {
 struct TXlsRow {
     int Height = 0;               // pixels; 0 for the sheet's default height
     int OutlineLevel = 0;         // 0 to 7
-    std::vector<TXlsCell> Cells;  // ascending columns once the sheet is finished
+    std::vector<TXlsCell> Cells;  // in ascending columns
 };
 
 struct TXlsColumn {
@@ -123,9 +123,6 @@ public:
     // The cell, or null when nothing was written there.
     const TXlsCell* Cell(int row, int column) const;
 
-    // Sorts each row's cells by column; the writers call it before they read the rows.
-    void Finish() const;
-
 private:
     friend class TXlsWorkbook;
     TXlsSheet(TXlsWorkbook& book, std::string name) : Owner(&book), SheetName(std::move(name)) {}
@@ -133,8 +130,7 @@ private:
 
     TXlsWorkbook* Owner;
     std::string SheetName;
-    mutable std::vector<TXlsRow> Rows;
-    mutable std::vector<bool> RowSorted;
+    std::vector<TXlsRow> Rows;
     std::vector<TXlsColumn> Columns;
     std::vector<TXlsMergedArea> Merged;
     bool Gridlines = true;
@@ -165,6 +161,9 @@ public:
     // Writes the file, replacing any file of that name. EXlsError when the contents do not
     // fit the format (too many rows or columns in a sheet) or the file cannot be written.
     void Save(const std::string& path, TXlsFileFormat format) const;
+    // EXlsError when the workbook has no sheet or a sheet, or one of its merged areas, goes
+    // beyond what the format holds. The writers check before they touch any file.
+    void CheckFits(TXlsFileFormat format) const;
 
     // The most rows and columns one sheet holds in each format.
     static int MaxRows(TXlsFileFormat format);

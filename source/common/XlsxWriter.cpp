@@ -2,10 +2,7 @@
 // file; its constant-memory mode cannot merge cells of rows already written.
 #include <xlsxwriter.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
+#include "XlsTargetFile.h"
 #include "XlsWorkbook.h"
 
 namespace {
@@ -16,49 +13,19 @@ lxw_color_t LxwColor(std::uint32_t rgb)
     return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
 }
 
-std::uint8_t HorizontalAlignment(TXlsHorizontalAlignment alignment)
-{
-    switch (alignment) {
-        case TXlsHorizontalAlignment::Left:
-            return LXW_ALIGN_LEFT;
-        case TXlsHorizontalAlignment::Centre:
-            return LXW_ALIGN_CENTER;
-        case TXlsHorizontalAlignment::Right:
-            return LXW_ALIGN_RIGHT;
-        case TXlsHorizontalAlignment::General:
-            break;
-    }
-    return LXW_ALIGN_NONE;
-}
+// libxlsxwriter's values for our alignments and border styles, in the order they are declared.
+constexpr std::uint8_t HorizontalAlignments[] = {LXW_ALIGN_NONE, LXW_ALIGN_LEFT, LXW_ALIGN_CENTER,
+                                                 LXW_ALIGN_RIGHT};
+constexpr std::uint8_t VerticalAlignments[] = {LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_CENTER,
+                                               LXW_ALIGN_VERTICAL_BOTTOM,
+                                               LXW_ALIGN_VERTICAL_JUSTIFY};
+constexpr std::uint8_t BorderStyles[] = {LXW_BORDER_NONE, LXW_BORDER_THIN, LXW_BORDER_MEDIUM,
+                                         LXW_BORDER_THICK};
 
-std::uint8_t VerticalAlignment(TXlsVerticalAlignment alignment)
+template <class TEnum>
+std::uint8_t LxwValue(const std::uint8_t (&values)[4], TEnum value)
 {
-    switch (alignment) {
-        case TXlsVerticalAlignment::Top:
-            return LXW_ALIGN_VERTICAL_TOP;
-        case TXlsVerticalAlignment::Centre:
-            return LXW_ALIGN_VERTICAL_CENTER;
-        case TXlsVerticalAlignment::Justify:
-            return LXW_ALIGN_VERTICAL_JUSTIFY;
-        case TXlsVerticalAlignment::Bottom:
-            break;
-    }
-    return LXW_ALIGN_VERTICAL_BOTTOM;
-}
-
-std::uint8_t BorderStyle(TXlsBorderStyle style)
-{
-    switch (style) {
-        case TXlsBorderStyle::Thin:
-            return LXW_BORDER_THIN;
-        case TXlsBorderStyle::Medium:
-            return LXW_BORDER_MEDIUM;
-        case TXlsBorderStyle::Thick:
-            return LXW_BORDER_THICK;
-        case TXlsBorderStyle::None:
-            break;
-    }
-    return LXW_BORDER_NONE;
+    return values[static_cast<int>(value)];
 }
 
 lxw_format* MakeFormat(lxw_workbook* workbook, const TXlsFormat& format)
@@ -74,14 +41,14 @@ lxw_format* MakeFormat(lxw_workbook* workbook, const TXlsFormat& format)
         format_set_underline(made, LXW_UNDERLINE_SINGLE);
     if (format.StrikeOut)
         format_set_font_strikeout(made);
-    format_set_align(made, HorizontalAlignment(format.HorizontalAlignment));
-    format_set_align(made, VerticalAlignment(format.VerticalAlignment));
+    format_set_align(made, LxwValue(HorizontalAlignments, format.HorizontalAlignment));
+    format_set_align(made, LxwValue(VerticalAlignments, format.VerticalAlignment));
     if (format.Fill) {
         format_set_pattern(made, LXW_PATTERN_SOLID);
         format_set_bg_color(made, LxwColor(*format.Fill));
     }
     if (format.Border != TXlsBorderStyle::None) {
-        format_set_border(made, BorderStyle(format.Border));
+        format_set_border(made, LxwValue(BorderStyles, format.Border));
         format_set_border_color(made, LxwColor(format.BorderColor));
     }
     if (!format.NumberFormat.empty())
@@ -162,9 +129,9 @@ void WriteSheet(lxw_worksheet* target, const TXlsSheet& sheet,
 
 void WriteXlsx(const TXlsWorkbook& book, const std::string& path)
 {
-    // Written beside the target and renamed over it, so a failure leaves no torn file.
-    const std::string partial = path + ".partial";
-    lxw_workbook* workbook = workbook_new(partial.c_str());
+    book.CheckFits(TXlsFileFormat::Excel2007);
+    TXlsTargetFile target(path);
+    lxw_workbook* workbook = workbook_new(target.TemporaryPath().c_str());
     if (!workbook)
         throw EXlsError("Cannot create the workbook.");
     try {
@@ -173,25 +140,17 @@ void WriteXlsx(const TXlsWorkbook& book, const std::string& path)
             formats.push_back(MakeFormat(workbook, format));
         for (int s = 0; s < book.SheetCount(); ++s) {
             const TXlsSheet& sheet = book.Sheet(s);
-            lxw_worksheet* target = workbook_add_worksheet(workbook, sheet.Name().c_str());
-            if (!target)
+            lxw_worksheet* sheetTarget = workbook_add_worksheet(workbook, sheet.Name().c_str());
+            if (!sheetTarget)
                 throw EXlsError("Cannot add the sheet \"" + sheet.Name() + "\".");
-            WriteSheet(target, sheet, formats);
+            WriteSheet(sheetTarget, sheet, formats);
         }
     } catch (...) {
         workbook_close(workbook);
-        std::remove(partial.c_str());
         throw;
     }
     lxw_error closed = workbook_close(workbook);
-    if (closed != LXW_NO_ERROR) {
-        std::remove(partial.c_str());
+    if (closed != LXW_NO_ERROR)
         throw EXlsError(std::string(lxw_strerror(closed)) + ": " + path);
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::remove(partial.c_str());
-        throw EXlsError(error.message() + ": " + path);
-    }
+    target.Commit();
 }

@@ -362,7 +362,7 @@ QString TKDMDBDataSource::EditText(const QModelIndex& index) const
     return DisplayText(Columns[index.column()], *field, -1);
 }
 
-QString TKDMDBDataSource::FullText(const QModelIndex& index) const
+QString TKDMDBDataSource::WholeText(const QModelIndex& index) const
 {
     if (index.column() >= columnCount() || Columns[index.column()].Def.Decimals < 0)
         return {};
@@ -370,8 +370,15 @@ QString TKDMDBDataSource::FullText(const QModelIndex& index) const
         const TKDMBoundColumn& column = Columns[index.column()];
         return column.Def.Summed ? NumberText(Total(index.column()), -1) : QString();
     }
-    QString text = EditText(index);
-    return text == CellText(index, nullptr) ? QString() : text;
+    return EditText(index);
+}
+
+QString TKDMDBDataSource::FullText(const QModelIndex& index) const
+{
+    QString whole = WholeText(index);
+    if (whole.isEmpty() || IsTotalRow(index))
+        return whole;
+    return whole == CellText(index, nullptr) ? QString() : whole;
 }
 
 QVariant TKDMDBDataSource::data(const QModelIndex& index, int role) const

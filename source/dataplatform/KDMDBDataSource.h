@@ -80,6 +80,9 @@ public:
     QString EditText(const QModelIndex& index) const;
     // The whole value of a number the column rounds, when it differs from the display.
     QString FullText(const QModelIndex& index) const;
+    // The whole value of a number the column rounds, whether it differs or not; empty for a
+    // column that does not round or a cell without a value.
+    QString WholeText(const QModelIndex& index) const;
     // Stores the text into the cell's field, a list item or "是"/"否" by its value.
     // Raises EKDMException when the field does not take it.
     void WriteText(const QModelIndex& index, const QString& text);

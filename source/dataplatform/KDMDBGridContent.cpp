@@ -67,8 +67,8 @@ QString TKDMDBGridContent::CellValueText(int row, int column) const
 {
     if (IsTitle(row))
         return CellText(row, column);
-    QString full = Grid.DataSource()->FullText(DataIndex(row, column));
-    return full.isEmpty() ? CellText(row, column) : full;
+    QString whole = Grid.DataSource()->WholeText(DataIndex(row, column));
+    return whole.isEmpty() ? CellText(row, column) : whole;
 }
 
 int TKDMDBGridContent::CellDataType(int row, int column) const

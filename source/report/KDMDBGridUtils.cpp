@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -105,47 +103,29 @@ std::optional<bool> BooleanOf(const QString& text)
     return std::nullopt;
 }
 
+// The grid's alignment codes 0 to 3, and its line codes 0 to 3 (0 drawn as 1); any other
+// code is general alignment, centred, or no border.
 TXlsHorizontalAlignment HorizontalOf(int code)
 {
-    switch (code) {
-        case 1:
-            return TXlsHorizontalAlignment::Left;
-        case 2:
-            return TXlsHorizontalAlignment::Right;
-        case 3:
-            return TXlsHorizontalAlignment::Centre;
-        default:
-            return TXlsHorizontalAlignment::General;
-    }
+    constexpr TXlsHorizontalAlignment codes[] = {
+        TXlsHorizontalAlignment::General, TXlsHorizontalAlignment::Left,
+        TXlsHorizontalAlignment::Right, TXlsHorizontalAlignment::Centre};
+    return code >= 0 && code < 4 ? codes[code] : TXlsHorizontalAlignment::General;
 }
 
 TXlsVerticalAlignment VerticalOf(int code)
 {
-    switch (code) {
-        case 0:
-            return TXlsVerticalAlignment::Justify;
-        case 1:
-            return TXlsVerticalAlignment::Top;
-        case 2:
-            return TXlsVerticalAlignment::Bottom;
-        default:
-            return TXlsVerticalAlignment::Centre;
-    }
+    constexpr TXlsVerticalAlignment codes[] = {
+        TXlsVerticalAlignment::Justify, TXlsVerticalAlignment::Top, TXlsVerticalAlignment::Bottom,
+        TXlsVerticalAlignment::Centre};
+    return code >= 0 && code < 4 ? codes[code] : TXlsVerticalAlignment::Centre;
 }
 
 TXlsBorderStyle BorderOf(int line)
 {
-    switch (line) {
-        case 0:
-        case 1:
-            return TXlsBorderStyle::Thin;
-        case 2:
-            return TXlsBorderStyle::Medium;
-        case 3:
-            return TXlsBorderStyle::Thick;
-        default:
-            return TXlsBorderStyle::None;
-    }
+    constexpr TXlsBorderStyle codes[] = {TXlsBorderStyle::Thin, TXlsBorderStyle::Thin,
+                                         TXlsBorderStyle::Medium, TXlsBorderStyle::Thick};
+    return line >= 0 && line < 4 ? codes[line] : TXlsBorderStyle::None;
 }
 
 TXlsFormat FormatFor(const TKDMCellStyle& style)
@@ -272,13 +252,13 @@ void TKDMDBGridToExcel::FillSheet(const IKDMGridContent& grid, const TColumnMap&
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const int gridRow = rows[r];
         sheet.SetRowHeight(r, std::max(grid.RowHeight(gridRow), 0));
-        const bool title = grid.RowKind(gridRow) == TKDMGridRowKind::Title;
+        const bool title = r < static_cast<int>(titleRows.size());
         levels.push_back(title ? 0 : grid.RowLevel(gridRow));
         int previousGridColumn = -1;
         for (int c = 0; c < columnCount; ++c) {
             const int gridColumn = columns.GridColumn[c];
             if (gridColumn < 0) {
-                WriteLevelCell(grid, sheet, gridRow, r, c, firstDataColumn);
+                WriteLevelCell(grid, sheet, gridRow, title, r, c, firstDataColumn);
                 continue;
             }
             if (JoinMergedArea(grid, gridRow, previousGridRow, gridColumn, previousGridColumn, r,
@@ -301,7 +281,8 @@ void TKDMDBGridToExcel::FillSheet(const IKDMGridContent& grid, const TColumnMap&
 }
 
 void TKDMDBGridToExcel::WriteLevelCell(const IKDMGridContent& grid, TXlsSheet& sheet, int gridRow,
-                                       int sheetRow, int sheetColumn, int firstDataColumn)
+                                       bool title, int sheetRow, int sheetColumn,
+                                       int firstDataColumn)
 {
     TKDMCellStyle style;
     if (firstDataColumn >= 0)
@@ -309,7 +290,7 @@ void TKDMDBGridToExcel::WriteLevelCell(const IKDMGridContent& grid, TXlsSheet& s
     style.HorizontalAlignment = 3;
     style.Decimals = -1;
     const int format = FormatOf(style, sheetColumn);
-    if (grid.RowKind(gridRow) == TKDMGridRowKind::Title)
+    if (title)
         sheet.WriteText(sheetRow, sheetColumn, "级别", format);
     else
         sheet.WriteNumber(sheetRow, sheetColumn, grid.RowLevel(gridRow) + 1, format);
@@ -318,7 +299,8 @@ void TKDMDBGridToExcel::WriteLevelCell(const IKDMGridContent& grid, TXlsSheet& s
 void TKDMDBGridToExcel::WriteCell(const IKDMGridContent& grid, TXlsSheet& sheet, int gridRow,
                                   int sheetRow, int gridColumn, int sheetColumn)
 {
-    const int format = FormatOf(grid.CellStyle(gridRow, gridColumn), sheetColumn);
+    TKDMCellStyle style = grid.CellStyle(gridRow, gridColumn);
+    const int format = FormatOf(style, sheetColumn);
     const QString text = grid.CellText(gridRow, gridColumn);
     if (text.isEmpty()) {
         sheet.WriteBlank(sheetRow, sheetColumn, format);
@@ -348,7 +330,6 @@ void TKDMDBGridToExcel::WriteCell(const IKDMGridContent& grid, TXlsSheet& sheet,
         }
     } else if (IsTextCode(code)) {
         if (auto number = PlainDecimal(text)) {
-            TKDMCellStyle style = grid.CellStyle(gridRow, gridColumn);
             // Trailing zeros ("12.50") stay on show.
             if (text.endsWith('0') && number->second > 0)
                 style.Decimals = number->second;
@@ -476,16 +457,8 @@ bool TKDMDBGridToExcel::ExportGridToExcel(const TKDMDBGrid& grid, bool includeTi
 {
     const QString title = QStringLiteral("导出到Excel文件");
     const QString filter = QStringLiteral("Excel文件|*.xls|Excel 2007 文件|*.xlsx|所有文件|*.*");
-    std::optional<QString> fileName;
-    if (prompts.ChooseSaveFile) {
-        fileName = prompts.ChooseSaveFile(parent, title, filter, QStringLiteral("xls"));
-    } else {
-        QString chosen = QFileDialog::getSaveFileName(
-            parent, title, {},
-            QStringLiteral("Excel文件 (*.xls);;Excel 2007 文件 (*.xlsx);;所有文件 (*)"));
-        if (!chosen.isEmpty())
-            fileName = QFileInfo(chosen).suffix().isEmpty() ? chosen + ".xls" : chosen;
-    }
+    std::optional<QString> fileName =
+        prompts.ChooseSaveFile(parent, title, filter, QStringLiteral("xls"));
     if (!fileName)
         return false;
 
@@ -498,9 +471,6 @@ bool TKDMDBGridToExcel::ExportGridToExcel(const TKDMDBGrid& grid, bool includeTi
         sheets = ExportContentToFile(grid.Content(), *fileName, includeTitle, includeTotal,
                                      includeFixedCol);
     }
-    if (prompts.ShowInformation)
-        prompts.ShowInformation(parent, DoneMessage(sheets));
-    else
-        QMessageBox::information(parent, QApplication::applicationName(), DoneMessage(sheets));
+    prompts.ShowInformation(parent, DoneMessage(sheets));
     return true;
 }

@@ -23,8 +23,7 @@ struct TKDMCellRect {
     bool operator==(const TKDMCellRect&) const = default;
 };
 
-// The export's questions and messages, replaceable by tests. The defaults are the file
-// dialog and an information box.
+// The export's questions and messages, given by the window that starts it (and by tests).
 struct TKDMExportPrompts {
     // The file chosen in a save dialog, or none when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& title,
@@ -56,8 +55,8 @@ public:
     // Asks for a file and writes the grid to it; true when a file was written. The file's
     // extension picks the format: ".xlsx" Excel 2007, anything else Excel 97.
     static bool ExportGridToExcel(const TKDMDBGrid& grid, bool includeTitle, bool includeTotal,
-                                  bool includeFixedCol, QWidget* parent = nullptr,
-                                  const TKDMExportPrompts& prompts = {});
+                                  bool includeFixedCol, QWidget* parent,
+                                  const TKDMExportPrompts& prompts);
     // The same without a dialog; the number of sheets written.
     static int ExportContentToFile(const IKDMGridContent& grid, const QString& fileName,
                                    bool includeTitle, bool includeTotal, bool includeFixedCol);
@@ -72,8 +71,8 @@ private:
                    std::size_t firstData, std::size_t endData);
     void WriteCell(const IKDMGridContent& grid, TXlsSheet& sheet, int gridRow, int sheetRow,
                    int gridColumn, int sheetColumn);
-    void WriteLevelCell(const IKDMGridContent& grid, TXlsSheet& sheet, int gridRow, int sheetRow,
-                        int sheetColumn, int firstDataColumn);
+    void WriteLevelCell(const IKDMGridContent& grid, TXlsSheet& sheet, int gridRow, bool title,
+                        int sheetRow, int sheetColumn, int firstDataColumn);
     // True when the cell joins a merged area started before it and is covered by it.
     bool JoinMergedArea(const IKDMGridContent& grid, int gridRow, int previousGridRow,
                         int gridColumn, int previousGridColumn, int sheetRow, int sheetColumn);

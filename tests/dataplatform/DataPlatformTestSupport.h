@@ -9,6 +9,7 @@
 
 #include "GridTestSupport.h"
 #include "KDMDBDataSource.h"
+#include "KDMDBGrid.h"
 #include "KDMGridSettings.h"
 
 // The settings file the build places beside the test, as beside the program.
@@ -27,6 +28,15 @@ inline std::unique_ptr<TKDMDBDataSource> MakeSource(const TTestGrid& grid)
 {
     return std::make_unique<TKDMDBDataSource>(
         grid.Grid->SquareTable(), grid.Grid->ChildSquareTable(), grid.Grid->ProjectTable());
+}
+
+// The table of squares as the program sets it up: the shipped settings over the source.
+inline std::unique_ptr<TKDMDBGrid> MakeShippedGrid(TKDMDBDataSource& source)
+{
+    auto grid = std::make_unique<TKDMDBGrid>();
+    grid->LoadSettings(ShippedSettingsPath());
+    grid->SetDataSource(&source);
+    return grid;
 }
 
 // The column showing a field, -1 when none does.

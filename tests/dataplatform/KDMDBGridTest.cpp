@@ -30,9 +30,7 @@ protected:
         Source.reset();
         Site = TTestGrid::Make(rows, cols);
         Source = MakeSource(Site);
-        Grid = std::make_unique<TKDMDBGrid>();
-        Grid->LoadSettings(ShippedSettingsPath());
-        Grid->SetDataSource(Source.get());
+        Grid = MakeShippedGrid(*Source);
         Grid->OnEditError = [this](const QString& message) { Errors << message; };
         Grid->resize(900, height);
         Grid->show();

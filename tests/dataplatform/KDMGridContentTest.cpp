@@ -17,9 +17,7 @@ protected:
         Site = TTestGrid::Make(2, 2);
         Site.Square(1, 2).Subdivide(2);
         Source = MakeSource(Site);
-        Grid = std::make_unique<TKDMDBGrid>();
-        Grid->LoadSettings(ShippedSettingsPath());
-        Grid->SetDataSource(Source.get());
+        Grid = MakeShippedGrid(*Source);
     }
     void TearDown() override
     {

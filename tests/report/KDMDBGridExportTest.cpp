@@ -66,9 +66,7 @@ protected:
         Site.Square(1, 2).Subdivide(2);
         Site.Square(2, 1).SetNeedCalc(false);
         Source = MakeSource(Site);
-        Grid = std::make_unique<TKDMDBGrid>();
-        Grid->LoadSettings(ShippedSettingsPath());
-        Grid->SetDataSource(Source.get());
+        Grid = MakeShippedGrid(*Source);
     }
     void TearDown() override
     {
