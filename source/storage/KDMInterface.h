@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "InterfacePtr.h"
+
 // ---------------------------------------------------------------------------
 // Errors
 
@@ -64,52 +66,7 @@ protected:
 
 // A held reference to an engine object.
 template <class T>
-class TKDMPtr {
-public:
-    TKDMPtr() noexcept = default;
-    TKDMPtr(std::nullptr_t) noexcept {}
-    // Takes a new reference.
-    TKDMPtr(T* object) noexcept : Object(object)
-    {
-        if (Object)
-            Object->AddRef();
-    }
-    TKDMPtr(const TKDMPtr& other) noexcept : TKDMPtr(other.Object) {}
-    TKDMPtr(TKDMPtr&& other) noexcept : Object(std::exchange(other.Object, nullptr)) {}
-    template <class U>
-    TKDMPtr(const TKDMPtr<U>& other) noexcept : TKDMPtr(other.Get())
-    {
-    }
-    ~TKDMPtr()
-    {
-        if (Object)
-            Object->Release();
-    }
-    TKDMPtr& operator=(TKDMPtr other) noexcept
-    {
-        std::swap(Object, other.Object);
-        return *this;
-    }
-    // Adopts a reference the caller already owns (as returned by a factory).
-    static TKDMPtr Adopt(T* object) noexcept
-    {
-        TKDMPtr result;
-        result.Object = object;
-        return result;
-    }
-    T* Get() const noexcept { return Object; }
-    T* operator->() const noexcept { return Object; }
-    T& operator*() const noexcept { return *Object; }
-    explicit operator bool() const noexcept { return Object != nullptr; }
-    friend bool operator==(const TKDMPtr& a, const TKDMPtr& b) noexcept
-    {
-        return a.Object == b.Object;
-    }
-    friend bool operator==(const TKDMPtr& a, std::nullptr_t) noexcept { return !a.Object; }
-
-private:
-    T* Object = nullptr;
-};
+using TKDMPtr = TInterfacePtr<T>;
 
 class IKDMEngine;
 class IKDMModel;

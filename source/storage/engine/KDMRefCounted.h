@@ -1,24 +1,8 @@
-// Reference counting shared by the engine's objects. Engine objects belong to the thread
-// that made them, so the count is a plain integer.
+// Reference counting shared by the engine's objects.
 #pragma once
 
+#include "InterfacePtr.h"
 #include "KDMInterface.h"
 
 template <class TInterface>
-class TKDMRefCounted : public TInterface {
-public:
-    void AddRef() noexcept override { ++RefCount; }
-    void Release() noexcept override
-    {
-        if (--RefCount == 0)
-            delete this;
-    }
-
-protected:
-    TKDMRefCounted() = default;
-    TKDMRefCounted(const TKDMRefCounted&) = delete;
-    TKDMRefCounted& operator=(const TKDMRefCounted&) = delete;
-
-private:
-    int RefCount = 0;
-};
+using TKDMRefCounted = TRefCounted<TInterface>;
