@@ -544,3 +544,59 @@ std::optional<double> DecimalDifference(std::string_view a, std::string_view b) 
     }
     return ParseFloatText(*text);
 }
+
+std::optional<std::string> DecimalRound(std::string_view text, int decimals) {
+    TDecimalParts parts;
+    if (decimals < 0 || !SplitDecimal(text, parts)) {
+        return std::nullopt;
+    }
+    // Beyond this the digits would be absurdly long; such values are not quantities.
+    constexpr std::int64_t Reach = 400;
+    if (parts.ExponentClamped || parts.Exponent > Reach || parts.Exponent < -Reach ||
+        decimals > Reach) {
+        const auto value = ParseFloatText(text);
+        if (!value) {
+            return std::nullopt;
+        }
+        return FormatGeneral(*value);
+    }
+    std::string digits(parts.Integer);
+    digits += parts.Fraction;
+    std::int64_t point = static_cast<std::int64_t>(parts.Integer.size()) + parts.Exponent;
+    if (point < 1) {
+        digits.insert(0, static_cast<std::size_t>(1 - point), '0');
+        point = 1;
+    }
+    const std::size_t kept = static_cast<std::size_t>(point + decimals);
+    if (digits.size() < kept + 1) {
+        digits.append(kept + 1 - digits.size(), '0');
+    }
+    const bool up = digits[kept] >= '5';
+    digits.resize(kept);
+    if (up) {
+        std::size_t i = kept;
+        while (i > 0 && digits[i - 1] == '9') {
+            digits[--i] = '0';
+        }
+        if (i == 0) {
+            digits.insert(0, 1, '1');
+            ++point;
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    std::size_t lead = 0;
+    while (static_cast<std::int64_t>(lead) + 1 < point && digits[lead] == '0') {
+        ++lead;
+    }
+    std::string result = digits.substr(lead, static_cast<std::size_t>(point) - lead);
+    if (decimals > 0) {
+        result += '.';
+        result += digits.substr(static_cast<std::size_t>(point));
+    }
+    const bool zero = result.find_first_of("123456789") == std::string::npos;
+    if (parts.Negative && !zero) {
+        result.insert(0, 1, '-');
+    }
+    return result;
+}

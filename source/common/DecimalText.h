@@ -36,3 +36,8 @@ std::optional<std::string> DecimalSubtract(std::string_view a, std::string_view 
 // back DecimalSubtract(a, b), without building its text. None when either text is not a
 // number or the difference lies beyond the range of a double.
 std::optional<double> DecimalDifference(std::string_view a, std::string_view b);
+
+// The decimal text rounded to a fixed number of decimals, half away from zero, exactly
+// on its digits: "2.675", 2 -> "2.68"; "-0.0004", 3 -> "0.000". Plain notation, no "-0".
+// None when the text is not a number or decimals is negative.
+std::optional<std::string> DecimalRound(std::string_view text, int decimals);

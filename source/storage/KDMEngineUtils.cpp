@@ -143,18 +143,23 @@ std::string ProgramFolder()
     return folder;
 }
 
-std::string KDMEngineFileName()
+std::string EngineLibraryPath(const std::string& libraryName, const char* variable)
 {
-    const std::string besideProgram = ProgramFolder() + EngineLibraryName;
+    const std::string besideProgram = ProgramFolder() + libraryName;
     std::error_code error;
     if (std::filesystem::exists(besideProgram, error)) {
         return besideProgram;
     }
-    const char* variable = std::getenv(EngineVariable);
-    if (variable && *variable) {
-        return variable;
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+        return value;
     }
     return besideProgram;
+}
+
+std::string KDMEngineFileName()
+{
+    return EngineLibraryPath(EngineLibraryName, EngineVariable);
 }
 
 TKDMPtr<IKDMEngine> KDMEngine()

@@ -24,6 +24,10 @@ TKDMPtr<IKDMEngine> LoadKDMEngineFrom(const std::string& fileName);
 // The folder of the running executable, with a trailing '/'.
 std::string ProgramFolder();
 
+// Where an engine library is looked for: the file in the program's folder when it exists,
+// else the file named by the environment variable, else the program's folder again.
+std::string EngineLibraryPath(const std::string& libraryName, const char* variable);
+
 // The version this program expects, and the rule: the number after the last dot of the
 // engine's Version must be at least the expected one.
 inline constexpr const char* KDMExpectedVersion = "2.5.12";

@@ -26,8 +26,10 @@
 #include "GridInDataFrame.h"
 #include "KDMDBGridUtils.h"
 #include "ProjectFrm.h"
+#include "ReportFrm.h"
 #include "UserPrompts.h"
 #include "WorkingCopy.h"
+#include "reportFram.h"
 
 namespace {
 
@@ -143,8 +145,7 @@ void TMainForm::CreateActions()
         make("图形/表格", QKeySequence(Qt::Key_F5), &TMainForm::acSwitchGraphicAndGridExecute);
     acSwitchGraphicAndGrid->setCheckable(true);
     acSetPrjCalc = make("设置汇总计算设置", {}, &TMainForm::acSetPrjCalcExecute);
-    // The report and the export come with their own windows; until then they do nothing.
-    acReport = make("打印报表", QKeySequence("Ctrl+P"), nullptr);
+    acReport = make("打印报表", QKeySequence("Ctrl+P"), &TMainForm::acReportExecute);
     acReport->setIcon(ActionIcon(TActionIcon::Report));
     acExportExcel = make("导出excel..", {}, &TMainForm::acExportExcelExecute);
     acCallCalc = make("计算器", {}, &TMainForm::acCallCalcExecute);
@@ -432,8 +433,8 @@ void TMainForm::acExportExcelExecute()
         initial = project.dir().filePath(project.completeBaseName() + ".xls");
     }
     TKDMExportPrompts prompts;
-    prompts.ChooseSaveFile = [initial](QWidget* parent, const QString& title,
-                                       const QString& filter, const QString& defaultExt) {
+    prompts.ChooseSaveFile = [initial](QWidget* parent, const QString& title, const QString& filter,
+                                       const QString& defaultExt) {
         TSaveFileRequest request;
         request.Title = title.toStdString();
         request.Filter = filter.toStdString();
@@ -446,6 +447,20 @@ void TMainForm::acExportExcelExecute()
     };
     TKDMDBGridToExcel::ExportGridToExcel(*form->frmGridInData->ggSquareData, true, true, false,
                                          this, prompts);
+}
+
+// The report shows the project as it stands, saved or not: it reads the working copy,
+// written now.
+void TMainForm::acReportExecute()
+{
+    TProjectForm* form = ProjectWindow();
+    if (!form)
+        return;
+    form->Timer1Timer();
+    // Closes with the main window, but is a window of its own.
+    auto* report = new TReportForm(form->WorkingCopy(), this);
+    report->showMaximized();
+    report->Frame()->LoadReport();
 }
 
 void TMainForm::acCallCalcExecute()

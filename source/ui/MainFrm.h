@@ -61,6 +61,8 @@ public:
     void acSetPrjCalcExecute();
     void acCallCalcExecute();
     void acExportExcelExecute();
+    // Opens a report window on the open project.
+    void acReportExecute();
     void acAboutExecute();
 
     QMdiArea* MdiArea;

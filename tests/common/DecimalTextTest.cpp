@@ -588,3 +588,34 @@ TEST(DecimalTextTest, IndependentOfTheCLocale) {
 }
 
 }  // namespace
+
+TEST(DecimalTextTest, DecimalRoundTable) {
+    struct TCase {
+        const char* Text;
+        int Decimals;
+        std::optional<std::string> Expected;
+    };
+    const TCase cases[] = {
+        {"2.675", 2, "2.68"},  // 2.675 as a double lies below; the text does not
+        {"-2.675", 2, "-2.68"},
+        {"0.0797226859581", 3, "0.080"},
+        {"-0.0004", 3, "0.000"},
+        {"-0.0005", 3, "-0.001"},
+        {"9.9996", 3, "10.000"},
+        {"999.5", 0, "1000"},
+        {"12", 2, "12.00"},
+        {".5", 0, "1"},
+        {"5.", 1, "5.0"},
+        {" 47.2797226859581 ", 3, "47.280"},
+        {"1.25e2", 1, "125.0"},
+        {"1.25e-2", 2, "0.01"},
+        {"-1.5e-3", 2, "0.00"},
+        {"00012.30", 1, "12.3"},
+        {"abc", 2, std::nullopt},
+        {"", 2, std::nullopt},
+        {"1.5", -1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecimalRound(c.Text, c.Decimals), c.Expected) << c.Text << " " << c.Decimals;
+    }
+}

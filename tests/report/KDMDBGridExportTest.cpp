@@ -12,6 +12,7 @@
 #include "KDMDBGrid.h"
 #include "KDMDBGridUtils.h"
 #include "LocalFiles.h"
+#include "SmallSite.h"
 #include "XlsReadBack.h"
 
 namespace {
@@ -57,13 +58,7 @@ class KDMDBGridExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Site = TTestGrid::Make(2, 3);
-        for (int i = 1; i <= 3; ++i) {
-            for (int j = 1; j <= 4; ++j)
-                Site.Grid->SetNodeNatural(i, j, std::to_string(10 + i) + "." + std::to_string(j));
-        }
-        Site.Grid->SetH0("11.5");
-        Site.Square(1, 2).Subdivide(2);
+        Site = MakeSmallSite();
         Site.Square(2, 1).SetNeedCalc(false);
         Source = MakeSource(Site);
         Grid = MakeShippedGrid(*Source);

@@ -5,15 +5,25 @@
 #ifdef TERRAVA_CLI_EXPORT
 #include "ExportCommand.h"
 #endif
+#ifdef TERRAVA_CLI_REPORT
+#include "LVXEngineUtils.h"
+#include "ReportCommand.h"
+#endif
 
 int main(int argc, char** argv)
 {
 #ifdef TERRAVA_CLI_EXPORT
     RegisterExportCommand();
 #endif
+#ifdef TERRAVA_CLI_REPORT
+    RegisterReportCommand();
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     int status = RunCli(args, std::cout, std::cerr);
     std::cout.flush();
+#ifdef TERRAVA_CLI_REPORT
+    ReleaseLVXEngine();
+#endif
     ReleaseKDMEngine();
     return status;
 }

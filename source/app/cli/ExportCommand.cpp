@@ -12,21 +12,10 @@
 #include "KDMDBGridUtils.h"
 #include "KDMEngineUtils.h"
 #include "KDMGridSettings.h"
+#include "OffscreenApplication.h"
 #include "SquareGrid.h"
 
 namespace {
-
-// The table is a widget, so a batch run needs an application object; it draws nowhere.
-std::unique_ptr<QApplication> OffscreenApplication()
-{
-    if (QApplication::instance())
-        return nullptr;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "terrava-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
 
 int CommandExport(const std::vector<std::string>& args, std::ostream& out)
 {

@@ -1,0 +1,123 @@
+#include "ReportCommand.h"
+
+#include <QApplication>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "CliCommands.h"
+#include "CliError.h"
+#include "KDMEngineUtils.h"
+#include "KDMReportDataSource.h"
+#include "LVXEngineUtils.h"
+#include "OffscreenApplication.h"
+
+namespace {
+
+struct TReportRequest {
+    std::string ProjectFile;
+    std::string TemplateFile;
+    std::optional<std::string> Pdf;
+    std::optional<std::string> ImageFolder;
+};
+
+// The exporters' descriptions are ';'-separated pairs; a path cannot carry one.
+std::string ExportPath(const std::string& option, const std::string& path)
+{
+    if (path.empty() || path.find(';') != std::string::npos)
+        throw ECliUsage(option + " needs a path without ';', not \"" + path + "\"");
+    return path;
+}
+
+TReportRequest ParseReportArgs(const std::vector<std::string>& args)
+{
+    TReportRequest request;
+    std::optional<std::string> templateFile;
+    std::optional<std::string> projectFile;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--pdf" || word == "--png" || word == "--template") {
+            if (i + 1 >= args.size())
+                throw ECliUsage(word + " needs a path");
+            const std::string& value = args[++i];
+            auto& slot = word == "--pdf"   ? request.Pdf
+                         : word == "--png" ? request.ImageFolder
+                                           : templateFile;
+            if (slot)
+                throw ECliUsage(word + " is given twice");
+            slot = word == "--template" ? value : ExportPath(word, value);
+        } else if (word.rfind("--", 0) == 0) {
+            throw ECliUsage("report does not know the option " + word);
+        } else if (projectFile) {
+            throw ECliUsage("report takes one project file, not also \"" + word + "\"");
+        } else {
+            projectFile = word;
+        }
+    }
+    if (!projectFile)
+        throw ECliUsage("report needs the project file");
+    if (!request.Pdf && !request.ImageFolder)
+        throw ECliUsage("report needs --pdf OUT.pdf, --png FOLDER or both");
+    request.ProjectFile = *projectFile;
+    request.TemplateFile = templateFile.value_or(ProgramFolder() + "report.xml");
+    return request;
+}
+
+int CommandReport(const std::vector<std::string>& args, std::ostream& out)
+{
+    const TReportRequest request = ParseReportArgs(args);
+    if (!std::filesystem::is_regular_file(request.ProjectFile))
+        throw std::runtime_error("no project file " + request.ProjectFile);
+
+    // Read only into a model of its own, as summary and export read it.
+    auto model = KDMEngine()->CreateModel(false, 0);
+    KDMEngine()->CreateReader()->LoadFromFile(request.ProjectFile, model.Get(), true);
+
+    // Declared first, so the engine's objects are gone before the application is.
+    std::unique_ptr<QApplication> application = OffscreenApplication();
+    auto engine = LVXEngine();
+    auto metaData = engine->CreateMetaData(true);
+    metaData->LoadFromFile(request.TemplateFile);
+    auto parameters = engine->CreateParameters();
+    auto store = engine->CreateDataStore();
+    FillReportDataStore(store.Get(), model.Get());
+    auto pages = engine->CreatePageContainer();
+
+    auto builder = engine->CreateBuilder();
+    builder->SetMetaData(metaData.Get());
+    builder->SetDataStore(store.Get());
+    builder->SetParameters(parameters.Get());
+    builder->SetPageContainer(pages.Get());
+    auto result = builder->BuildResult();
+    if (!result || !builder->Paginate(result.Get()))
+        throw std::runtime_error("the report engine laid out no pages");
+    out << pages->PageCount() << " pages\n";
+
+    auto exporter = engine->CreateExporter();
+    exporter->SetMetaData(metaData.Get());
+    exporter->SetDataStore(store.Get());
+    exporter->SetParameters(parameters.Get());
+    exporter->SetPageContainer(pages.Get());
+    if (request.Pdf) {
+        exporter->Export("provider=pdfwriter; path=" + *request.Pdf);
+        out << "wrote " << *request.Pdf << "\n";
+    }
+    if (request.ImageFolder) {
+        const int images =
+            exporter->Export("provider=imagewriter; path=" + *request.ImageFolder + "; type=png");
+        out << "wrote " << images << " images to " << *request.ImageFolder << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RegisterReportCommand()
+{
+    AddCliCommand("report",
+                  "  terrava-cli report FILE [--pdf OUT.pdf] [--png FOLDER] [--template T]\n"
+                  "      the quantity report as the program prints it, to PDF and/or one\n"
+                  "      PNG image per page (at least one of them); the template is\n"
+                  "      report.xml beside the tool unless T is given\n",
+                  CommandReport);
+}

@@ -1,0 +1,244 @@
+#include "LVXReportSpace.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <exception>
+
+#include "LVXFramePrompts.h"
+
+namespace {
+
+constexpr int StripHeight = 20;
+constexpr int BarWidth = 500;
+
+// Leaves the build state as it was found, whichever way the build ends.
+class TBuildStateReset {
+public:
+    explicit TBuildStateReset(int& state) : State(state) {}
+    ~TBuildStateReset() { State = TLVXReportSpace::bsIdle; }
+    TBuildStateReset(const TBuildStateReset&) = delete;
+    TBuildStateReset& operator=(const TBuildStateReset&) = delete;
+
+private:
+    int& State;
+};
+
+}  // namespace
+
+TLVXReportSpace::TLVXReportSpace(TLVXPtr<ILVXEngine> engine, QWidget* parent)
+    : QWidget(parent), FEngine(std::move(engine))
+{
+    ProgressPanel = new QWidget(this);
+    ProgressPanel->setObjectName("ProgressStrip");
+    ProgressPanel->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(ProgressPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    Bar = new QProgressBar;
+    Bar->setRange(0, 100);
+    Bar->setTextVisible(false);
+    Bar->setFixedWidth(BarWidth);
+    Label = new QLabel;
+    layout->addWidget(Bar);
+    layout->addWidget(Label, 1);
+    ProgressPanel->hide();
+
+    FDataStore = FEngine->CreateDataStore();
+    FMetaData = FEngine->CreateMetaData(false);
+    FParameters = FEngine->CreateParameters();
+    FPages = FEngine->CreatePageContainer();
+}
+
+TLVXReportSpace::~TLVXReportSpace()
+{
+    // Before the child widgets go, among them the preview's own.
+    ReleasePreview();
+}
+
+void TLVXReportSpace::CreatePreviewNow()
+{
+    if (FPreview)
+        return;
+    FPreview = FEngine->CreatePreview(this);
+    if (!FPreview)
+        return;
+    FPreview->SetSize(width(), height());
+    FPreview->SetPageContainer(FPages.Get());
+    FPreview->SetEvents(this);
+    if (void* request = FPreview->QueryInterface(IID_ILVXRebuildRequest)) {
+        RebuildRequest =
+            TLVXPtr<ILVXRebuildRequest>::Adopt(static_cast<ILVXRebuildRequest*>(request));
+        RebuildRequest->SetRebuildCallback(this);
+    }
+    ProgressPanel->raise();
+}
+
+void TLVXReportSpace::ReleasePreview()
+{
+    if (RebuildRequest)
+        RebuildRequest->SetRebuildCallback(nullptr);
+    RebuildRequest = nullptr;
+    if (FPreview)
+        FPreview->SetEvents(nullptr);
+    FPreview = nullptr;
+}
+
+bool TLVXReportSpace::IsFirstPage() const
+{
+    return FPreview ? FPreview->IsFirstPage() : true;
+}
+
+bool TLVXReportSpace::IsLastPage() const
+{
+    return FPreview ? FPreview->IsLastPage() : true;
+}
+
+int TLVXReportSpace::PageIndex() const
+{
+    return FPreview ? FPreview->PageIndex() : -1;
+}
+
+int TLVXReportSpace::PageCount() const
+{
+    return FPreview ? FPreview->PageCount() : 0;
+}
+
+int TLVXReportSpace::ZoomPercent() const
+{
+    return FPreview ? FPreview->ZoomPercent() : 100;
+}
+
+void TLVXReportSpace::ClearPreview()
+{
+    if (FPreview)
+        FPreview->Clear();
+    if (FPages)
+        FPages->Clear();
+}
+
+bool TLVXReportSpace::FullBuild()
+{
+    if (OnBeforePreview)
+        OnBeforePreview();
+    bool built = false;
+    {
+        TBuildStateReset reset(FBuildState);
+        try {
+            FResult = nullptr;
+            TLVXPtr<ILVXBuilder> builder = FEngine->CreateBuilder();
+            builder->SetProgressHandler(this);
+            if (!FPreview || !FPages)
+                return false;
+            FPreview->Clear();
+            FPages->Clear();
+            builder->SetMetaData(FMetaData.Get());
+            builder->SetDataStore(FDataStore.Get());
+            builder->SetParameters(FParameters.Get());
+            builder->SetPageContainer(FPages.Get());
+            FBuildState = bsBuildingResult;
+            if (!FResult)
+                FResult = builder->BuildResult();
+            FBuildState = bsPaginating;
+            if (builder->Paginate(FResult.Get())) {
+                FPreview->Refresh();
+                built = true;
+            }
+            ProgressPanel->hide();
+            FLastError.clear();
+        } catch (const std::exception& error) {
+            BuildFailed(QString::fromStdString(error.what()));
+        }
+    }
+    if (built && OnAfterPreview)
+        OnAfterPreview();
+    return built;
+}
+
+bool TLVXReportSpace::BuildResultOnly()
+{
+    TBuildStateReset reset(FBuildState);
+    FBuildState = bsBuildingResult;
+    try {
+        TLVXPtr<ILVXBuilder> builder = FEngine->CreateBuilder();
+        builder->SetProgressHandler(this);
+        if (FPreview && FPages) {
+            builder->SetMetaData(FMetaData.Get());
+            builder->SetDataStore(FDataStore.Get());
+            builder->SetParameters(FParameters.Get());
+            FResult = builder->BuildResult();
+        }
+        ProgressPanel->hide();
+        FLastError.clear();
+        return true;
+    } catch (const std::exception& error) {
+        FResult = nullptr;
+        BuildFailed(QString::fromStdString(error.what()));
+        return false;
+    }
+}
+
+// The strip keeps the message, so an empty page view says why it is empty.
+void TLVXReportSpace::BuildFailed(const QString& message)
+{
+    FLastError = message;
+    Bar->setValue(0);
+    Label->setText(message);
+    PlaceProgressStrip();
+    ProgressPanel->show();
+    ProgressPanel->raise();
+    LVXFramePrompts().ShowWarning(window(), message);
+}
+
+void TLVXReportSpace::Progress(const std::string& text, bool finished)
+{
+    QCoreApplication::processEvents();
+    if (!finished) {
+        PlaceProgressStrip();
+        ProgressPanel->show();
+        ProgressPanel->raise();
+    }
+    // The builder gives no measure of how far it is; the bar only shows that it works.
+    Bar->setValue(int(QRandomGenerator::global()->bounded(100)));
+    Label->setText(QString::fromStdString(text));
+}
+
+bool TLVXReportSpace::Rebuild()
+{
+    return FullBuild();
+}
+
+void TLVXReportSpace::PageChanged()
+{
+    if (OnPageChanged)
+        OnPageChanged();
+}
+
+void TLVXReportSpace::ScaleChanged()
+{
+    if (OnScaleChanged)
+        OnScaleChanged();
+}
+
+void TLVXReportSpace::PlaceProgressStrip()
+{
+    ProgressPanel->setGeometry(0, height() - StripHeight, width(), StripHeight);
+}
+
+void TLVXReportSpace::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    CreatePreviewNow();
+}
+
+void TLVXReportSpace::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (FPreview)
+        FPreview->SetSize(width(), height());
+    PlaceProgressStrip();
+}

@@ -1,0 +1,24 @@
+// The report window: a top-level window around one quantity report frame. Each report
+// command opens a new one; closing it destroys it.
+#pragma once
+
+#include <QWidget>
+
+#include "LVXInterface.h"
+
+class TEWClvxReportFrame;
+
+class TReportForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // The report of the project whose working copy is given. Raises ELVXEngine when the
+    // report engine cannot be loaded; no window remains then.
+    explicit TReportForm(const QString& workingCopy, QWidget* parent = nullptr,
+                         TLVXPtr<ILVXEngine> engine = nullptr);
+
+    TEWClvxReportFrame* Frame() const { return ReportFrame; }
+
+private:
+    TEWClvxReportFrame* ReportFrame;
+};

@@ -1,0 +1,238 @@
+#include "LVXGridPlan.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "LVXExpression.h"
+#include "LVXPageSet.h"
+
+namespace {
+
+constexpr double MmPerPoint = 25.4 / 72.0;
+// Below these square sides texts would not be legible on paper.
+constexpr double NameMinSideMm = 8;
+constexpr double VolumeMinSideMm = 12;
+constexpr double HeightMinSideMm = 20;
+
+// A zero point on an edge of rect, in pixels; distance in metres from A (AB, AD) or from
+// C (CB, CD).
+std::optional<QPointF> ZeroPoint(const QRectF& rect, int edge, double distance, double side)
+{
+    if (distance < 0 || !(side > 0))
+        return std::nullopt;
+    const double k = std::clamp(distance / side, 0.0, 1.0);
+    switch (edge) {
+        case 0:  // AB: top, from A at the left
+            return QPointF(rect.left() + k * rect.width(), rect.top());
+        case 1:  // CB: right, from C at the bottom
+            return QPointF(rect.right(), rect.bottom() - k * rect.height());
+        case 2:  // CD: bottom, from C at the right
+            return QPointF(rect.right() - k * rect.width(), rect.bottom());
+        default:  // AD: left, from A at the top
+            return QPointF(rect.left(), rect.top() + k * rect.height());
+    }
+}
+
+// The zero line of one square: present points pair up in order, per triangle in the
+// triangular-prism modes, as the program's drawing does.
+void DrawZeroLines(QPainter& painter, const QRectF& rect, const TLVXPlanSquare& square, double side)
+{
+    if (!square.Counted || !square.CanCalc)
+        return;
+    const auto ab = ZeroPoint(rect, 0, square.Zero[0], side);
+    const auto cb = ZeroPoint(rect, 1, square.Zero[1], side);
+    const auto cd = ZeroPoint(rect, 2, square.Zero[2], side);
+    const auto ad = ZeroPoint(rect, 3, square.Zero[3], side);
+    using TPoint = std::optional<QPointF>;
+    auto batch = [&](std::initializer_list<const TPoint*> points) {
+        const QPointF* first = nullptr;
+        for (const TPoint* point : points) {
+            if (!*point)
+                continue;
+            if (!first) {
+                first = &**point;
+            } else {
+                painter.drawLine(*first, **point);
+                first = nullptr;
+            }
+        }
+    };
+    const int present =
+        int(ab.has_value()) + int(cb.has_value()) + int(cd.has_value()) + int(ad.has_value());
+    if (square.CalcMode == 0 || present == 2) {
+        batch({&ad, &ab, &cb, &cd});
+    } else if (square.CalcMode == 1) {
+        batch({&ad, &cd});
+        batch({&ab, &cb});
+    } else {
+        batch({&ad, &ab});
+        batch({&cd, &cb});
+    }
+}
+
+void DrawText(QPainter& painter, QFont& font, const QRectF& rect, int flags, const QString& text,
+              double sizePx)
+{
+    font.setPixelSize(std::max(1, static_cast<int>(sizePx + 0.5)));
+    painter.setFont(font);
+    painter.drawText(rect, flags | Qt::TextSingleLine, text);
+}
+
+// One square (or child square): frame, hatch, texts, zero lines.
+void DrawSquare(QPainter& painter, QFont& font, const QRectF& rect, const TLVXPlanSquare& square,
+                double side, double pixelsPerMm, double ruleMm)
+{
+    const double sideMm = rect.width() / pixelsPerMm;
+    if (!square.Counted) {
+        painter.fillRect(rect, QBrush(QColor(150, 150, 150), Qt::BDiagPattern));
+        painter.fillRect(rect, QColor(0, 0, 0, 18));
+    }
+    QPen frame(Qt::black);
+    frame.setWidthF(std::max(0.5, ruleMm * pixelsPerMm));
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+
+    const bool subdivided = square.ChildRow >= 2 && !square.Children.empty();
+    if (subdivided) {
+        const double childSide = side / square.ChildRow;
+        const double w = rect.width() / square.ChildRow;
+        for (const TLVXPlanSquare& child : square.Children) {
+            if (child.Row < 1 || child.Col < 1 || child.Row > square.ChildRow ||
+                child.Col > square.ChildRow)
+                continue;
+            const QRectF cell(rect.left() + (child.Col - 1) * w, rect.top() + (child.Row - 1) * w,
+                              w, w);
+            DrawSquare(painter, font, cell, child, childSide, pixelsPerMm, ruleMm * 0.6);
+        }
+    } else {
+        // The diagonal a triangular-prism square is split along.
+        if (square.CalcMode == 1 || square.CalcMode == 2) {
+            QPen diagonal(QColor(0, 120, 0), std::max(0.5, ruleMm * pixelsPerMm), Qt::DashLine);
+            painter.setPen(diagonal);
+            if (square.CalcMode == 1)
+                painter.drawLine(rect.topLeft(), rect.bottomRight());
+            else
+                painter.drawLine(rect.topRight(), rect.bottomLeft());
+        }
+        QPen zero(QColor(200, 0, 0));
+        zero.setWidthF(std::max(0.8, 0.35 * pixelsPerMm));
+        painter.setPen(zero);
+        DrawZeroLines(painter, rect, square, side);
+    }
+
+    // Texts only where they are legible; a subdivided square shows its name only.
+    painter.setPen(Qt::black);
+    const double textPx = std::min(2.6, sideMm / 6) * pixelsPerMm;
+    const QRectF inner = rect.adjusted(rect.width() * 0.06, rect.height() * 0.06,
+                                       -rect.width() * 0.06, -rect.height() * 0.06);
+    // A subdivided square's children carry their own names when there is room for them.
+    const bool childNames = subdivided && sideMm / square.ChildRow >= NameMinSideMm;
+    if (sideMm >= NameMinSideMm && !square.Name.isEmpty() && !childNames) {
+        font.setBold(true);
+        const int flags = subdivided ? (Qt::AlignHCenter | Qt::AlignTop) : Qt::AlignCenter;
+        QRectF nameRect = inner;
+        if (!subdivided && sideMm >= VolumeMinSideMm)
+            nameRect.setBottom(inner.center().y());
+        DrawText(painter, font, nameRect, flags, square.Name, textPx);
+        font.setBold(false);
+    }
+    if (subdivided)
+        return;
+    if (sideMm >= VolumeMinSideMm) {
+        const QRectF lower(inner.left(), inner.center().y(), inner.width(), inner.height() / 2);
+        const QString volumes = QStringLiteral("挖%1\n填%2")
+                                    .arg(LVXFormatNumber(std::fabs(square.Cut), 2),
+                                         LVXFormatNumber(std::fabs(square.Fill), 2));
+        font.setPixelSize(std::max(1, static_cast<int>(textPx * 0.85 + 0.5)));
+        painter.setFont(font);
+        painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop, volumes);
+    }
+    if (sideMm >= HeightMinSideMm && square.HasHeight) {
+        const double small = textPx * 0.75;
+        const QRectF corners = rect.adjusted(2, 1, -2, -1);
+        DrawText(painter, font, corners, Qt::AlignLeft | Qt::AlignTop,
+                 LVXFormatNumber(square.Height[0], 2), small);
+        DrawText(painter, font, corners, Qt::AlignRight | Qt::AlignTop,
+                 LVXFormatNumber(square.Height[1], 2), small);
+        DrawText(painter, font, corners, Qt::AlignRight | Qt::AlignBottom,
+                 LVXFormatNumber(square.Height[2], 2), small);
+        DrawText(painter, font, corners, Qt::AlignLeft | Qt::AlignBottom,
+                 LVXFormatNumber(square.Height[3], 2), small);
+    }
+}
+
+}  // namespace
+
+void TLVXGridPlan::PaintLabels(QPainter& painter, QFont& font, QPointF gridTopLeftMm, double sideMm,
+                               double pixelsPerMm) const
+{
+    // Numbers too crowded to read are thinned to every fifth.
+    const double sizeMm = std::min(2.4, LabelMm * 0.6);
+    const int step = sideMm >= sizeMm * 1.6 ? 1 : 5;
+    painter.setPen(Qt::black);
+    const double px = pixelsPerMm;
+    for (int col = 1; col <= Cols; ++col) {
+        if (step > 1 && col != 1 && col % step != 0)
+            continue;
+        const QRectF cell((gridTopLeftMm.x() + (col - 1) * sideMm - LabelMm) * px,
+                          (gridTopLeftMm.y() - LabelMm) * px, (sideMm + 2 * LabelMm) * px,
+                          LabelMm * px);
+        DrawText(painter, font, cell, Qt::AlignCenter, QString::number(col), sizeMm * px);
+    }
+    for (int row = 1; row <= Rows; ++row) {
+        if (step > 1 && row != 1 && row % step != 0)
+            continue;
+        const QRectF cell((gridTopLeftMm.x() - LabelMm) * px,
+                          (gridTopLeftMm.y() + (row - 1) * sideMm) * px, (LabelMm - 0.5) * px,
+                          sideMm * px);
+        DrawText(painter, font, cell, Qt::AlignRight | Qt::AlignVCenter, QString::number(row),
+                 sizeMm * px);
+    }
+}
+
+QSizeF TLVXGridPlan::GridSizeMm(double sideMm) const
+{
+    return {Cols * sideMm + LabelMm, Rows * sideMm + LabelMm};
+}
+
+double TLVXGridPlan::FitSideMm(double widthMm, double heightMm, double maxSideMm) const
+{
+    if (IsEmpty())
+        return 0;
+    return std::max(0.0,
+                    std::min({maxSideMm, (widthMm - LabelMm) / Cols, (heightMm - LabelMm) / Rows}));
+}
+
+void TLVXGridPlan::Paint(QPainter& painter, const QRectF& areaMm, double pixelsPerMm) const
+{
+    if (IsEmpty() || !(pixelsPerMm > 0))
+        return;
+    const double sideMm = FitSideMm(areaMm.width(), areaMm.height());
+    if (!(sideMm > 0))
+        return;
+    const QSizeF size = GridSizeMm(sideMm);
+    const double left = areaMm.left() + (areaMm.width() - size.width()) / 2 + LabelMm;
+    const double top = areaMm.top() + LabelMm;
+    const double side = sideMm * pixelsPerMm;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QFont font;
+    font.setFamilies(LVXFontFamilies());
+    PaintLabels(painter, font, QPointF(left, top), sideMm, pixelsPerMm);
+    const double ruleMm = sideMm < 4 ? 0.1 : 0.2;
+    for (const TLVXPlanSquare& square : Squares) {
+        if (square.Row < 1 || square.Col < 1 || square.Row > Rows || square.Col > Cols)
+            continue;
+        const QRectF rect((left + (square.Col - 1) * sideMm) * pixelsPerMm,
+                          (top + (square.Row - 1) * sideMm) * pixelsPerMm, side, side);
+        DrawSquare(painter, font, rect, square, SideLength, pixelsPerMm, ruleMm);
+    }
+    painter.restore();
+}

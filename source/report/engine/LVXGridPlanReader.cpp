@@ -1,0 +1,84 @@
+// Reads the grid plan from the project's sources; fields a source lacks take the value
+// that draws nothing (no zero point, no height) rather than failing the report.
+#include <algorithm>
+#include <map>
+
+#include "LVXDataContext.h"
+#include "LVXGridPlan.h"
+
+namespace {
+
+double Number(TLVXDataContext& context, const QString& source, const QString& field,
+              double fallback)
+{
+    if (!context.HasField(source, field))
+        return fallback;
+    const TLVXValue value = context.FieldValue(source, field);
+    return value.IsNull() ? fallback : value.ToNumber();
+}
+
+// One square or child square of the current row.
+TLVXPlanSquare PlanSquare(TLVXDataContext& context, const QString& source)
+{
+    static const char* const zeroFields[] = {"ZeroPointAB", "ZeroPointCB", "ZeroPointCD",
+                                             "ZeroPointAD"};
+    static const char* const heightFields[] = {"ConstructHA", "ConstructHB", "ConstructHC",
+                                               "ConstructHD"};
+    TLVXPlanSquare square;
+    square.Row = static_cast<int>(Number(context, source, QStringLiteral("Row"), 0));
+    square.Col = static_cast<int>(Number(context, source, QStringLiteral("Col"), 0));
+    if (context.HasField(source, QStringLiteral("Name")))
+        square.Name = context.FieldValue(source, QStringLiteral("Name")).ToText();
+    square.Cut = Number(context, source, QStringLiteral("ExcavationVolume"), 0);
+    square.Fill = Number(context, source, QStringLiteral("FillingVolume"), 0);
+    for (int i = 0; i < 4; ++i)
+        square.Zero[i] = Number(context, source, QLatin1String(zeroFields[i]), -1);
+    square.HasHeight = context.HasField(source, QLatin1String(heightFields[0]));
+    for (int i = 0; i < 4; ++i)
+        square.Height[i] = Number(context, source, QLatin1String(heightFields[i]), 0);
+    square.Counted = Number(context, source, QStringLiteral("NeedCalc"), 1) != 0;
+    square.CanCalc = Number(context, source, QStringLiteral("CanCalc"), 1) != 0;
+    square.CalcMode = static_cast<int>(Number(context, source, QStringLiteral("CalcMode"), 0));
+    square.ChildRow = static_cast<int>(Number(context, source, QStringLiteral("ChildRow"), 0));
+    return square;
+}
+
+}  // namespace
+
+std::shared_ptr<TLVXGridPlan> LVXReadGridPlan(TLVXDataContext& context, const QString& squareSource,
+                                              const QString& childSource,
+                                              const QString& projectSource)
+{
+    auto plan = std::make_shared<TLVXGridPlan>();
+    if (!context.HasSource(squareSource))
+        throw ELVXEngine(QStringLiteral("找不到数据源 %1").arg(squareSource).toStdString());
+    plan->SideLength = Number(context, projectSource, QStringLiteral("SideLength"), 0);
+    std::map<QString, std::size_t> byId;
+    const int count = context.RecordCount(squareSource);
+    for (int i = 0; i < count; ++i) {
+        context.EnterRow(squareSource, i);
+        plan->Squares.push_back(PlanSquare(context, squareSource));
+        if (context.HasField(squareSource, QStringLiteral("ID")))
+            byId[context.FieldValue(squareSource, QStringLiteral("ID")).ToText()] =
+                plan->Squares.size() - 1;
+        context.LeaveRow();
+        plan->Rows = std::max(plan->Rows, plan->Squares.back().Row);
+        plan->Cols = std::max(plan->Cols, plan->Squares.back().Col);
+    }
+    if (context.HasSource(childSource) && context.HasField(childSource, QStringLiteral("PID"))) {
+        const int children = context.RecordCount(childSource);
+        for (int i = 0; i < children; ++i) {
+            context.EnterRow(childSource, i);
+            const QString parent = context.FieldValue(childSource, QStringLiteral("PID")).ToText();
+            TLVXPlanSquare child = PlanSquare(context, childSource);
+            context.LeaveRow();
+            const auto found = byId.find(parent);
+            if (found != byId.end()) {
+                TLVXPlanSquare& square = plan->Squares[found->second];
+                child.Counted = child.Counted && square.Counted;
+                square.Children.push_back(std::move(child));
+            }
+        }
+    }
+    return plan;
+}

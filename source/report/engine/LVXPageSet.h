@@ -1,0 +1,73 @@
+// The laid-out pages of one report, as the builder leaves them and the preview, the
+// printer and the exporters read them.
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "LVXInterface.h"
+
+class QPainter;
+
+class TLVXPageSet final : public TRefCounted<ILVXPageContainer> {
+public:
+    TLVXPageSet();
+    ~TLVXPageSet() override;
+
+    void* QueryInterface(const std::string& iid) noexcept override;
+    void Clear() override;
+    int PageCount() const override;
+
+    // Paper size of a page in millimetres (portrait or landscape as laid out).
+    QSizeF PageSize(int index) const;
+    // Draws a page with its top-left corner at the painter's origin, at the given scale;
+    // texts are sized from the scale too, so any device draws the same page.
+    void PaintPage(int index, QPainter& painter, double pixelsPerMm) const;
+    // The table cells laid on a page, row by row, as exporters that write cells need
+    // them: the repeated column titles, the rows of that page, the totals on the last.
+    const std::vector<std::vector<TLVXResultCell>>& PageCells(int index) const;
+    // Column widths of those cells, in pixels at 100 %.
+    const std::vector<int>& PageColumnWidths(int index) const;
+
+    // Filled by the builder's pagination.
+    struct TPage;
+    void AddPage(std::unique_ptr<TPage> page);
+    // The laid-out page, or nullptr outside the range.
+    const TPage* PageAt(int index) const;
+
+private:
+    std::vector<std::unique_ptr<TPage>> Pages;
+};
+
+class TLVXGridPlan;
+
+// One thing drawn on a page; positions and sizes in mm from the paper's top-left corner.
+struct TLVXPageItem {
+    enum class TKind { Text, Line, Box, Plan };
+    TKind Kind = TKind::Text;
+    QRectF RectMm;  // a Line runs from the top-left to the bottom-right corner
+    QString Text;
+    double FontSizePt = 9;
+    bool Bold = false;
+    int Alignment = 0;    // 0 left, 1 centre, 2 right (vertically centred)
+    double PenMm = 0.15;  // line and box rules
+    bool Shaded = false;  // a Box filled light grey (column titles)
+    std::shared_ptr<const TLVXGridPlan> Plan;
+};
+
+struct TLVXPageSet::TPage {
+    QSizeF SizeMm{210, 297};
+    std::vector<TLVXPageItem> Items;
+    std::vector<std::vector<TLVXResultCell>> Cells;
+    std::vector<int> ColumnWidths;
+    // Parallel to Cells: the row is drawn with cell rules (titles and texts are not).
+    std::vector<bool> FramedRows;
+};
+
+// The font families tried in turn for report text (CJK first).
+QStringList LVXFontFamilies();

@@ -1,0 +1,315 @@
+#include "LVXPaginator.h"
+
+#include <algorithm>
+
+#include "LVXPageSet.h"
+#include "LVXResultMatrix.h"
+
+namespace {
+
+using TPage = TLVXPageSet::TPage;
+
+// A result made elsewhere as our matrix: leading heading rows become column titles.
+TLVXPtr<TLVXResultMatrix> Adopt(ILVXResultMatrix& result)
+{
+    TLVXPtr<TLVXResultMatrix> copy(new TLVXResultMatrix(result.ColumnCount()));
+    for (int c = 0; c < result.ColumnCount(); ++c)
+        copy->SetColumnWidthMm(c, result.ColumnWidth(c) * 25.4 / 96.0);
+    bool leading = true;
+    for (int r = 0; r < result.RowCount(); ++r) {
+        bool header = false;
+        for (int c = 0; c < result.ColumnCount(); ++c) header = header || result.Cell(r, c).Header;
+        leading = leading && header;
+        TLVXRowInfo info;
+        info.Kind = leading ? TLVXRowKind::Header : TLVXRowKind::Data;
+        info.Band = 0;
+        info.HeightMm = 7;
+        copy->AddRow(info);
+    }
+    for (int r = 0; r < result.RowCount(); ++r)
+        for (int c = 0; c < result.ColumnCount(); ++c) {
+            const TLVXResultCell cell = result.Cell(r, c);
+            if (!cell.Covered)
+                copy->SetCell(r, c, cell);
+        }
+    return copy;
+}
+
+bool IsTableBody(TLVXRowKind kind)
+{
+    return kind == TLVXRowKind::Data || kind == TLVXRowKind::Child || kind == TLVXRowKind::Total;
+}
+
+class TLayout {
+public:
+    TLayout(const TLVXResultMatrix& matrix, TLVXPageSet& pages) : Matrix(matrix), Pages(pages)
+    {
+        const TLVXPageSetup& setup = Matrix.Page;
+        Size = QSizeF(setup.PageWidthMm(), setup.PageHeightMm());
+        Left = setup.MarginLeftMm;
+        Top = setup.MarginTopMm;
+        Width = Size.width() - setup.MarginLeftMm - setup.MarginRightMm;
+        Bottom = Size.height() - setup.MarginBottomMm;
+        if (Width < 20 || Bottom - Top < 20)
+            throw ELVXEngine("页边距过大，页面上没有可打印的区域");
+        // The columns fill the printable width.
+        double total = 0;
+        for (int c = 0; c < Matrix.ColumnCount(); ++c) total += Matrix.ColumnWidthMm(c);
+        X.push_back(Left);
+        for (int c = 0; c < Matrix.ColumnCount(); ++c)
+            X.push_back(X.back() + Matrix.ColumnWidthMm(c) * Width / total);
+        for (int c = 0; c < Matrix.ColumnCount(); ++c)
+            Widths.push_back(LVXMmToPixels(X[c + 1] - X[c]));
+    }
+
+    void Run()
+    {
+        const int count = Matrix.RowCount();
+        int row = 0;
+        while (row < count) {
+            const int end = UnitEnd(row);
+            PlaceUnit(row, end);
+            row = end;
+        }
+        if (Laid.empty())
+            NewPage();
+        AddPageTexts();
+        for (auto& page : Laid) Pages.AddPage(std::move(page));
+    }
+
+private:
+    const TLVXResultMatrix& Matrix;
+    TLVXPageSet& Pages;
+    QSizeF Size;
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Bottom = 0;
+    std::vector<double> X;
+    std::vector<int> Widths;
+    std::vector<std::unique_ptr<TPage>> Laid;
+    TPage* Page = nullptr;
+    double Y = 0;
+    bool PageHasBody = false;
+    // The column titles of the table being laid, repeated on its next pages.
+    int TableBand = -1;
+    std::vector<int> TitleRows;
+
+    const TLVXRowInfo& Info(int row) const { return Matrix.RowInfo(row); }
+
+    double BodyHeight() const { return Bottom - Top; }
+
+    double Height(int row) const { return std::min(Info(row).HeightMm, BodyHeight()); }
+
+    // The rows laid together: column titles; a data row with its children; a summary's
+    // titles with all its rows.
+    int UnitEnd(int row) const
+    {
+        const int count = Matrix.RowCount();
+        const TLVXRowInfo& info = Info(row);
+        int end = row + 1;
+        if (info.Kind == TLVXRowKind::Header) {
+            while (end < count && Info(end).Kind == TLVXRowKind::Header &&
+                   Info(end).Band == info.Band)
+                ++end;
+        } else if (info.Kind == TLVXRowKind::Data) {
+            while (end < count && Info(end).Kind == TLVXRowKind::Child &&
+                   Info(end).Band == info.Band)
+                ++end;
+        } else if (info.Kind == TLVXRowKind::SummaryHeader) {
+            // A summary is a few lines read as one: it moves to the next page whole.
+            while (end < count && Info(end).Kind == TLVXRowKind::Summary &&
+                   Info(end).Band == info.Band)
+                ++end;
+        }
+        return end;
+    }
+
+    double UnitHeight(int begin, int end) const
+    {
+        double height = 0;
+        for (int r = begin; r < end; ++r) height += Height(r);
+        return height;
+    }
+
+    // A plan shrinks into the rest of a page when that is at least half the body.
+    double MinHeight(int row) const
+    {
+        return Info(row).Kind == TLVXRowKind::Plan ? std::min(Height(row), BodyHeight() / 2)
+                                                   : Height(row);
+    }
+
+    double UnitMinHeight(int begin, int end) const
+    {
+        double height = 0;
+        for (int r = begin; r < end; ++r) height += MinHeight(r);
+        return height;
+    }
+
+    // The height that must fit with a unit so it is not left alone at a page's end (a
+    // caption before its table, titles before the first row), or so a totals row does
+    // not start a page without a row of its table.
+    double KeepWith(int begin, int end) const
+    {
+        const int count = Matrix.RowCount();
+        if (end >= count)
+            return 0;
+        const TLVXRowKind kind = Info(begin).Kind;
+        const TLVXRowKind next = Info(end).Kind;
+        const int nextEnd = UnitEnd(end);
+        if (kind == TLVXRowKind::Text || kind == TLVXRowKind::Title) {
+            if (next == TLVXRowKind::Spacer)
+                return 0;
+            return UnitMinHeight(end, nextEnd) + KeepWith(end, nextEnd);
+        }
+        if (kind == TLVXRowKind::Header)
+            return UnitMinHeight(end, nextEnd);
+        if (kind == TLVXRowKind::Data && next == TLVXRowKind::Total &&
+            Info(end).Band == Info(begin).Band)
+            return Height(end);
+        return 0;
+    }
+
+    void NewPage()
+    {
+        auto page = std::make_unique<TPage>();
+        page->SizeMm = Size;
+        page->ColumnWidths = Widths;
+        Page = page.get();
+        Laid.push_back(std::move(page));
+        Y = Top;
+        PageHasBody = false;
+    }
+
+    void PlaceUnit(int begin, int end)
+    {
+        const TLVXRowInfo& first = Info(begin);
+        if (first.Kind == TLVXRowKind::Header) {
+            TableBand = first.Band;
+            TitleRows.clear();
+            for (int r = begin; r < end; ++r) TitleRows.push_back(r);
+        } else if (!IsTableBody(first.Kind) || first.Band != TableBand) {
+            TableBand = -1;
+            TitleRows.clear();
+        }
+        const double need =
+            std::min(UnitMinHeight(begin, end) + KeepWith(begin, end), BodyHeight());
+        if (!Page || (PageHasBody && (first.NewPage || Y + need > Bottom + 1e-6)))
+            BreakPage(first);
+        for (int r = begin; r < end; ++r) {
+            // A unit taller than a page is split between its rows.
+            if (PageHasBody && Y + MinHeight(r) > Bottom + 1e-6)
+                BreakPage(Info(r));
+            PlaceRow(r);
+        }
+    }
+
+    void BreakPage(const TLVXRowInfo& next)
+    {
+        NewPage();
+        if (IsTableBody(next.Kind) && next.Band == TableBand)
+            for (int r : TitleRows) PlaceRow(r);
+    }
+
+    void AddText(const QRectF& rect, const QString& text, double fontPt, bool bold, int alignment)
+    {
+        TLVXPageItem item;
+        item.Kind = TLVXPageItem::TKind::Text;
+        item.RectMm = rect;
+        item.Text = text;
+        item.FontSizePt = fontPt;
+        item.Bold = bold;
+        item.Alignment = alignment;
+        Page->Items.push_back(std::move(item));
+    }
+
+    void PlaceRow(int row)
+    {
+        const TLVXRowInfo& info = Info(row);
+        const double height = std::min(Height(row), std::max(0.0, Bottom - Y));
+        const auto& cells = Matrix.RowCells(row);
+        if (info.Kind == TLVXRowKind::Plan) {
+            TLVXPageItem item;
+            item.Kind = TLVXPageItem::TKind::Plan;
+            item.RectMm = QRectF(Left, Y, Width, height);
+            if (info.Plan >= 0 && info.Plan < static_cast<int>(Matrix.Plans.size()))
+                item.Plan = Matrix.Plans[info.Plan];
+            Page->Items.push_back(std::move(item));
+        } else {
+            for (int c = 0; c < Matrix.ColumnCount(); ++c) {
+                const TLVXResultCell& cell = cells[c];
+                if (cell.Covered)
+                    continue;
+                const int lastColumn = std::min(Matrix.ColumnCount(), c + cell.ColumnSpan);
+                double cellHeight = 0;
+                for (int r = row; r < std::min(Matrix.RowCount(), row + cell.RowSpan); ++r)
+                    cellHeight += Height(r);
+                const QRectF rect(X[c], Y, X[lastColumn] - X[c], cellHeight);
+                if (info.Framed) {
+                    TLVXPageItem box;
+                    box.Kind = TLVXPageItem::TKind::Box;
+                    box.RectMm = rect;
+                    box.Shaded = cell.Header;
+                    Page->Items.push_back(std::move(box));
+                }
+                AddText(rect, QString::fromStdString(cell.Text), info.FontSizePt, cell.Bold,
+                        cell.Alignment);
+            }
+        }
+        if (info.Kind != TLVXRowKind::Spacer) {
+            Page->Cells.push_back(cells);
+            Page->FramedRows.push_back(info.Framed);
+        }
+        Y += height;
+        PageHasBody = true;
+    }
+
+    static QString Numbered(QString text, int page, int pages)
+    {
+        text.replace(LVXPagePlaceholder, QString::number(page));
+        text.replace(LVXPagesPlaceholder, QString::number(pages));
+        return text;
+    }
+
+    void PageLine(const TLVXPageText& text, double textTop, double ruleY, int page, int pages)
+    {
+        if (text.IsEmpty())
+            return;
+        const double fontPt = std::max(7.0, Matrix.Page.FontSizePt - 1);
+        const QRectF rect(Left, textTop, Width, 5);
+        AddText(rect, Numbered(text.Left, page, pages), fontPt, false, 0);
+        AddText(rect, Numbered(text.Center, page, pages), fontPt, false, 1);
+        AddText(rect, Numbered(text.Right, page, pages), fontPt, false, 2);
+        if (text.Rule) {
+            TLVXPageItem line;
+            line.Kind = TLVXPageItem::TKind::Line;
+            line.RectMm = QRectF(QPointF(Left, ruleY), QPointF(Left + Width, ruleY));
+            line.PenMm = 0.2;
+            Page->Items.push_back(std::move(line));
+        }
+    }
+
+    // Page texts sit in the margins, so they take nothing from the body.
+    void AddPageTexts()
+    {
+        const int pages = static_cast<int>(Laid.size());
+        for (int i = 0; i < pages; ++i) {
+            Page = Laid[i].get();
+            PageLine(Matrix.Header, Top - 7, Top - 1.5, i + 1, pages);
+            PageLine(Matrix.Footer, Bottom + 2, Bottom + 1.5, i + 1, pages);
+        }
+    }
+};
+
+}  // namespace
+
+void LVXPaginate(ILVXResultMatrix& result, TLVXPageSet& pages)
+{
+    TLVXPtr<TLVXResultMatrix> adopted;
+    const TLVXResultMatrix* matrix = dynamic_cast<TLVXResultMatrix*>(&result);
+    if (!matrix) {
+        adopted = Adopt(result);
+        matrix = adopted.Get();
+    }
+    TLayout(*matrix, pages).Run();
+}

@@ -1,0 +1,74 @@
+// A built report: the matrix of cells the query view shows, and what the pagination needs
+// besides: the kind and height of each row, the page setup, the page texts and the plans.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "LVXGridPlan.h"
+#include "LVXObject.h"
+#include "LVXTemplate.h"
+
+enum class TLVXRowKind {
+    Title,
+    Text,
+    Fields,
+    Header,  // table column titles, repeated on every page of the table
+    Data,
+    Child,
+    Total,
+    SummaryHeader,
+    Summary,
+    Plan,
+    Spacer,
+};
+
+struct TLVXRowInfo {
+    TLVXRowKind Kind = TLVXRowKind::Text;
+    int Band = -1;        // index of the band in the template
+    double HeightMm = 7;  // natural height; a plan row's is the largest wanted
+    double FontSizePt = 9;
+    bool NewPage = false;  // the row starts a new page
+    int Plan = -1;         // index into Plans for a plan row
+    bool Framed = true;    // drawn with cell rules
+};
+
+// Page number placeholders left in page texts until the pages are counted.
+inline const QString LVXPagePlaceholder = QStringLiteral("\x01P\x01");
+inline const QString LVXPagesPlaceholder = QStringLiteral("\x01N\x01");
+
+class TLVXResultMatrix final : public TLVXObject<ILVXResultMatrix> {
+public:
+    explicit TLVXResultMatrix(int columnCount = 1);
+
+    int RowCount() const override;
+    int ColumnCount() const override;
+    TLVXResultCell Cell(int row, int column) const override;
+    int ColumnWidth(int column) const override;
+
+    // Appends an empty row; returns its index.
+    int AddRow(const TLVXRowInfo& info);
+    // Sets a cell and marks the cells under its span covered; the span is clipped to
+    // the matrix (rows must exist).
+    void SetCell(int row, int column, const TLVXResultCell& cell);
+    void SetColumnWidthMm(int column, double widthMm);
+    double ColumnWidthMm(int column) const;
+    const TLVXRowInfo& RowInfo(int row) const { return Rows[row]; }
+    const std::vector<TLVXResultCell>& RowCells(int row) const { return Cells[row]; }
+
+    TLVXPageSetup Page;
+    TLVXPageText Header;  // evaluated, with the page placeholders
+    TLVXPageText Footer;
+    std::vector<std::shared_ptr<const TLVXGridPlan>> Plans;
+
+private:
+    int Columns;
+    std::vector<double> WidthsMm;
+    std::vector<TLVXRowInfo> Rows;
+    std::vector<std::vector<TLVXResultCell>> Cells;
+};
+
+// Pixels at 100 % (96 dpi) of a width in mm, as ColumnWidth and PageColumnWidths give it.
+int LVXMmToPixels(double mm);

@@ -1,0 +1,206 @@
+// The shipped quantity statement over a made-up project, in both soil modes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "FakeProject.h"
+#include "LVXExpression.h"
+#include "LVXResultMatrix.h"
+#include "ReportTestUtils.h"
+
+namespace {
+
+std::string ShippedTemplate()
+{
+    QFile file(TERRAVA_REPORT_TEMPLATE);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().toStdString();
+}
+
+std::string Fixed(double value)
+{
+    return LVXFormatNumber(value, 2).toStdString();
+}
+
+// The cell right of the first cell with that text in a summary row.
+std::vector<std::string> RowOf(const std::vector<std::vector<std::string>>& rows,
+                               const std::string& first, int from)
+{
+    const int row = FindRow(rows, first, from);
+    if (row < 0)
+        return {};
+    std::vector<std::string> texts;
+    for (const std::string& text : rows[row])
+        if (!text.empty())
+            texts.push_back(text);
+    return texts;
+}
+
+class LVXShippedTemplate : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LVXShippedTemplate, BuildsAStatementAnEngineerCanSign)
+{
+    const bool soilMode = GetParam();
+    TFakeProject project = MakeFakeProject({4, 5, soilMode, true});
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    TRecordingProgress progress;
+    const auto result = BuildReport(ShippedTemplate(), project.Store.Get(), &progress, pages.Get());
+    const auto rows = MatrixTexts(*result);
+
+    EXPECT_EQ(rows[0][0], "示例工程");
+    EXPECT_EQ(rows[1][0], "土方工程量计算书");
+    EXPECT_GE(FindRow(rows, "12.350 m（自动计算的平均标高）"), 0);
+    EXPECT_GE(FindRow(rows, "20 m"), 0);
+    EXPECT_GE(FindRow(rows, "4 行 × 5 列"), 0);
+
+    // The squares with their children right below their parent.
+    const int a1 = FindRow(rows, "A1");
+    ASSERT_GT(a1, 0);
+    EXPECT_EQ(rows[a1 + 1][0], "\u3000A1-1");
+    EXPECT_EQ(rows[a1 + 5][0], "A2");
+    // Cut shown as an absolute value.
+    EXPECT_EQ(rows[a1 + 5][5], "1.25");
+    EXPECT_EQ(rows[a1 + 5][9], "松次石");
+
+    // Totals count the squares that take part (the seventh does not).
+    double cut = 0;
+    double fill = 0;
+    for (int i = 0; i < 20; ++i)
+        if (i % 7 != 6) {
+            cut += (i % 5) * 1.25;
+            fill += (i % 3) * 2.5;
+        }
+    const int total = FindRow(rows, "合计");
+    ASSERT_GT(total, a1);
+    EXPECT_EQ(rows[total][5], Fixed(cut));
+    EXPECT_EQ(rows[total][6], Fixed(fill));
+
+    // The balance of the project totals (fill − cut), with the surplus or the shortage.
+    const double projectCut = project.SquareCut + 10;
+    const double projectFill = project.SquareFill + 4;
+    const auto balance = RowOf(rows, "土方平衡（填方 − 挖方）", total);
+    ASSERT_EQ(balance.size(), 3u);
+    EXPECT_EQ(balance[1], Fixed(projectFill - projectCut));
+    EXPECT_EQ(balance[2], (projectFill > projectCut ? "缺方 " : "余方 ") +
+                              Fixed(std::abs(projectFill - projectCut)));
+
+    if (soilMode) {
+        EXPECT_GE(FindRow(rows, "五、按土质组成分配"), 0);
+        EXPECT_EQ(FindRow(rows, "五、按方格土质分类"), -1);
+        const auto earth = RowOf(rows, "土方", total);
+        ASSERT_EQ(earth.size(), 4u);
+        EXPECT_EQ(earth[1], "60.00");
+        EXPECT_EQ(earth[2], Fixed(projectCut * 0.6));
+        EXPECT_EQ(earth[3], Fixed(projectFill * 0.6));
+        EXPECT_EQ(RowOf(rows, "淤泥", total)[2], Fixed(projectCut * 0.1));
+    } else {
+        EXPECT_GE(FindRow(rows, "五、按方格土质分类"), 0);
+        EXPECT_EQ(FindRow(rows, "五、按土质组成分配"), -1);
+        // Soil class i % 4 for square i; the classes add up to the totals.
+        double earthCut = 0;
+        int earthCount = 0;
+        for (int i = 0; i < 20; ++i)
+            if (i % 7 != 6 && i % 4 == 0) {
+                earthCut += (i % 5) * 1.25;
+                ++earthCount;
+            }
+        const int grouped = FindRow(rows, "五、按方格土质分类");
+        const auto earth = RowOf(rows, "土方", grouped);
+        ASSERT_EQ(earth.size(), 4u);
+        EXPECT_EQ(earth[1], std::to_string(earthCount));
+        EXPECT_EQ(earth[2], Fixed(earthCut));
+    }
+    EXPECT_GE(
+        FindRow(rows, "计算：＿＿＿＿＿＿＿＿　　校核：＿＿＿＿＿＿＿＿　　审核：＿＿＿＿＿＿＿＿"),
+        0);
+
+    // Laid out with a plan and numbered pages.
+    ASSERT_GE(pages->PageCount(), 1);
+    bool plan = false;
+    int numbered = 0;
+    for (int p = 0; p < pages->PageCount(); ++p)
+        for (const TLVXPageItem& item : pages->PageAt(p)->Items) {
+            plan = plan || (item.Kind == TLVXPageItem::TKind::Plan && item.Plan &&
+                            item.Plan->Squares.size() == 20u && item.Plan->Rows == 4);
+            numbered +=
+                item.Text == QStringLiteral("第 %1 页 共 %2 页").arg(p + 1).arg(pages->PageCount());
+        }
+    EXPECT_TRUE(plan);
+    EXPECT_EQ(numbered, pages->PageCount());
+    ASSERT_FALSE(progress.Calls.empty());
+    EXPECT_TRUE(progress.Calls.back().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoilModes, LVXShippedTemplate, ::testing::Values(false, true));
+
+TEST(LVXShippedTemplate, PlanCarriesChildrenAndZeroPoints)
+{
+    TFakeProject project = MakeFakeProject({2, 2, false, true});
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    BuildReport(ShippedTemplate(), project.Store.Get(), nullptr, pages.Get());
+    std::shared_ptr<const TLVXGridPlan> plan;
+    for (int p = 0; p < pages->PageCount(); ++p)
+        for (const TLVXPageItem& item : pages->PageAt(p)->Items)
+            if (item.Kind == TLVXPageItem::TKind::Plan)
+                plan = item.Plan;
+    ASSERT_TRUE(plan);
+    EXPECT_DOUBLE_EQ(plan->SideLength, 20);
+    EXPECT_EQ(plan->Cols, 2);
+    ASSERT_EQ(plan->Squares.size(), 4u);
+    const TLVXPlanSquare& a1 = plan->Squares[0];
+    EXPECT_EQ(a1.Name, "A1");
+    EXPECT_EQ(a1.ChildRow, 2);
+    ASSERT_EQ(a1.Children.size(), 4u);
+    EXPECT_EQ(a1.Children[3].Row, 2);
+    EXPECT_EQ(a1.Children[3].Col, 2);
+    EXPECT_DOUBLE_EQ(a1.Zero[0], 12.5);
+    EXPECT_DOUBLE_EQ(a1.Zero[1], -1);
+    EXPECT_DOUBLE_EQ(plan->Squares[1].Cut, -1.25);
+    EXPECT_TRUE(a1.HasHeight);
+    EXPECT_DOUBLE_EQ(a1.Height[0], 0.5);
+}
+
+// A project without squares (and an empty ChildSquare source) still gives a statement.
+TEST(LVXShippedTemplate, EmptyProjectBuilds)
+{
+    TFakeProject project = MakeFakeProject({0, 0, false, false});
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    const auto result = BuildReport(ShippedTemplate(), project.Store.Get(), nullptr, pages.Get());
+    const auto rows = MatrixTexts(*result);
+    const int total = FindRow(rows, "合计");
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(rows[total][5], "0.00");
+    EXPECT_GE(pages->PageCount(), 1);
+}
+
+// Painting puts ink on each page and draws the plan's zero lines in red.
+TEST(LVXShippedTemplate, PagesPaint)
+{
+    TFakeProject project = MakeFakeProject({3, 3, false, true});
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    BuildReport(ShippedTemplate(), project.Store.Get(), nullptr, pages.Get());
+    int red = 0;
+    for (int p = 0; p < pages->PageCount(); ++p) {
+        const QSizeF size = pages->PageSize(p);
+        QImage image((size * 3).toSize(), QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        pages->PaintPage(p, painter, 3);
+        painter.end();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                ink += qGray(pixel) < 100;
+                red += qRed(pixel) > 150 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
+            }
+        EXPECT_GT(ink, 3000) << p;
+        // The page is white paper, not the gray it was drawn on.
+        EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
+    }
+    EXPECT_GT(red, 50);
+}
+
+}  // namespace
