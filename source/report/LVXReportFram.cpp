@@ -17,8 +17,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
+#include "ActionIcons.h"
 #include "LVXExtendGrid.h"
 #include "LVXFramePrompts.h"
 #include "LVXPagePicker.h"
@@ -40,6 +44,19 @@ QIcon Icon(const char* themeName, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QString::fromLatin1(themeName),
                             QApplication::style()->standardIcon(fallback));
+}
+
+std::optional<TActionIcon> OwnIcon(std::string_view action)
+{
+    static const std::pair<std::string_view, TActionIcon> icons[] = {
+        {"acFilePrint", TActionIcon::Report},      {"acGoToFirstPage", TActionIcon::First},
+        {"acGoToPrevPage", TActionIcon::Previous}, {"acGoToNextPage", TActionIcon::Next},
+        {"acGoToLastPage", TActionIcon::Last},
+    };
+    for (const auto& [name, icon] : icons)
+        if (name == action)
+            return icon;
+    return std::nullopt;
 }
 
 // Suspends a widget's painting for a scope.
@@ -190,6 +207,10 @@ void TLVXReportFrame::CreateActions()
             action->setToolTip(hint);
         if (spec.StyleIcon != QStyle::SP_CustomBase)
             action->setIcon(Icon(spec.ThemeIcon, spec.StyleIcon));
+        // The program's own drawings where it has one, so the bars match the main window's.
+        if (const auto own = OwnIcon(spec.Name))
+            action->setIcon(
+                QIcon::fromTheme(QString::fromLatin1(spec.ThemeIcon), ActionIcon(*own)));
         if (spec.Command) {
             auto command = spec.Command;
             connect(action, &QAction::triggered, this,

@@ -21,7 +21,7 @@ std::string ShippedTemplate()
 
 std::string Fixed(double value)
 {
-    return LVXFormatNumber(value, 2).toStdString();
+    return LVXFormatNumber(value, 3).toStdString();
 }
 
 // The cell right of the first cell with that text in a summary row.
@@ -61,7 +61,7 @@ TEST_P(LVXShippedTemplate, BuildsAStatementAnEngineerCanSign)
     EXPECT_EQ(rows[a1 + 1][0], "\u3000A1-1");
     EXPECT_EQ(rows[a1 + 5][0], "A2");
     // Cut shown as an absolute value.
-    EXPECT_EQ(rows[a1 + 5][5], "1.25");
+    EXPECT_EQ(rows[a1 + 5][5], "1.250");
     EXPECT_EQ(rows[a1 + 5][9], "松次石");
 
     // Totals count the squares that take part (the seventh does not).
@@ -171,7 +171,7 @@ TEST(LVXShippedTemplate, EmptyProjectBuilds)
     const auto rows = MatrixTexts(*result);
     const int total = FindRow(rows, "合计");
     ASSERT_GT(total, 0);
-    EXPECT_EQ(rows[total][5], "0.00");
+    EXPECT_EQ(rows[total][5], "0.000");
     EXPECT_GE(pages->PageCount(), 1);
 }
 
