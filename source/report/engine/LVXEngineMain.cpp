@@ -27,10 +27,7 @@ public:
     TLVXPtr<ILVXMetaData> CreateMetaData(bool flag) override { return new TLVXMetaData(flag); }
     TLVXPtr<ILVXParameters> CreateParameters() override { return new TLVXParameters; }
     TLVXPtr<ILVXPageContainer> CreatePageContainer() override { return new TLVXPageSet; }
-    TLVXPtr<ILVXPreview> CreatePreview(QWidget* window) override
-    {
-        return new TLVXPreview(window);
-    }
+    TLVXPtr<ILVXPreview> CreatePreview(QWidget* window) override { return new TLVXPreview(window); }
     TLVXPtr<ILVXBuilder> CreateBuilder() override { return new TLVXBuilder; }
     TLVXPtr<ILVXDesigner> CreateDesigner() override { return new TLVXDesigner; }
     TLVXPtr<ILVXExporter> CreateExporter() override { return new TLVXExporter; }
@@ -39,8 +36,8 @@ public:
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int DllGetClassObject(const char* classId,
-                                                                         const char* interfaceId,
-                                                                         void** object)
+                                                                        const char* interfaceId,
+                                                                        void** object)
 {
     if (!object)
         return 1;

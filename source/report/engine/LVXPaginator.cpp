@@ -155,6 +155,11 @@ private:
         if (end >= count)
             return 0;
         const TLVXRowKind kind = Info(begin).Kind;
+        if (kind != TLVXRowKind::Text && kind != TLVXRowKind::Title &&
+            kind != TLVXRowKind::Spacer) {
+            if (const double closing = ClosingHeight(end); closing > 0)
+                return closing;
+        }
         const TLVXRowKind next = Info(end).Kind;
         const int nextEnd = UnitEnd(end);
         if (kind == TLVXRowKind::Text || kind == TLVXRowKind::Title) {
@@ -168,6 +173,21 @@ private:
             Info(end).Band == Info(begin).Band)
             return Height(end);
         return 0;
+    }
+
+    // The lines that close a report (signatures, a date) stay with the block before them
+    // rather than stand alone on a last page: their height when only such lines follow.
+    double ClosingHeight(int begin) const
+    {
+        double height = 0;
+        for (int r = begin; r < Matrix.RowCount(); ++r) {
+            const TLVXRowKind kind = Info(r).Kind;
+            if (kind != TLVXRowKind::Text && kind != TLVXRowKind::Title &&
+                kind != TLVXRowKind::Spacer)
+                return 0;
+            height += Height(r);
+        }
+        return height;
     }
 
     void NewPage()

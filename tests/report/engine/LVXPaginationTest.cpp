@@ -175,6 +175,38 @@ TEST(LVXPagination, SummaryMovesToTheNextPageWhole)
     }
 }
 
+// The signature lines that close a report never stand alone on its last page.
+TEST(LVXPagination, ClosingLinesStayWithTheLastBlock)
+{
+    const char* const signed_ = R"xml(<report>
+  <page paper="A4"/>
+  <table source="Square" order="Row, Col">
+    <column caption="名称" value="Name" width="30"/>
+  </table>
+  <summary title="汇总">
+    <column caption="项目" width="40"/>
+    <row><cell value="'第一行'"/></row>
+    <row><cell value="'第二行'"/></row>
+  </summary>
+  <spacer height="10"/>
+  <text text="计算：＿＿＿＿　校核：＿＿＿＿"/>
+  <spacer height="4"/>
+  <text text="日期：＿＿年＿＿月＿＿日"/>
+</report>)xml";
+    for (int rows = 25; rows <= 50; ++rows) {
+        SCOPED_TRACE(rows);
+        TFakeProject project = MakeFakeProject({rows, 1, false, false});
+        TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+        BuildReport(signed_, project.Store.Get(), nullptr, pages.Get());
+        const auto& last = pages->PageCells(pages->PageCount() - 1);
+        bool summaryThere = false;
+        for (const auto& row : last)
+            if (!row.empty() && row[0].Text == "第二行")
+                summaryThere = true;
+        EXPECT_TRUE(summaryThere);
+    }
+}
+
 TEST(LVXPagination, NewPageBandsAndOversizedPlans)
 {
     TFakeProject project = MakeFakeProject({60, 40, false, false});
