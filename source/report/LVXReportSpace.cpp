@@ -123,6 +123,10 @@ void TLVXReportSpace::ClearPreview()
 
 bool TLVXReportSpace::FullBuild()
 {
+    // A command that arrives through the progress handler while a build runs must not
+    // start another one over the pages and result the running build is filling.
+    if (FBuildState != bsIdle)
+        return false;
     if (OnBeforePreview)
         OnBeforePreview();
     bool built = false;
@@ -161,6 +165,8 @@ bool TLVXReportSpace::FullBuild()
 
 bool TLVXReportSpace::BuildResultOnly()
 {
+    if (FBuildState != bsIdle)
+        return false;
     TBuildStateReset reset(FBuildState);
     FBuildState = bsBuildingResult;
     try {

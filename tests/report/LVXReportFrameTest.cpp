@@ -488,6 +488,27 @@ TEST_F(ReportFrameTest, ProgressStripShowsOnlyWhileBuilding)
     EXPECT_EQ(Frame->Space->BuildState(), 0);
 }
 
+// The progress handler lets commands in while a build runs; one that asks for another
+// build then is turned away instead of clearing the pages under the running build.
+TEST_F(ReportFrameTest, CommandsDuringABuildStartNoSecondBuild)
+{
+    bool asked = false;
+    S().OnProgress = [&](const std::string&, bool finished) {
+        if (finished || asked)
+            return;
+        asked = true;
+        EXPECT_FALSE(Frame->Space->FullBuild());
+        EXPECT_FALSE(Frame->Space->BuildResultOnly());
+        EXPECT_NE(Frame->Space->BuildState(), 0);
+    };
+    Frame->LoadReport();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(S().Count("BuildResult"), 1);
+    EXPECT_EQ(S().Count("Paginate"), 1);
+    EXPECT_EQ(Frame->Space->PageCount(), S().PagesToLay);
+    EXPECT_EQ(Frame->Space->BuildState(), 0);
+}
+
 TEST_F(ReportFrameTest, FailingBuildSaysWhy)
 {
     S().BuildError = "模板第 3 行有误";
