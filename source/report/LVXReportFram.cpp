@@ -129,7 +129,7 @@ TLVXReportFrame::~TLVXReportFrame() = default;
 
 void TLVXReportFrame::CreateActions()
 {
-    struct TSpec {
+    struct TActionInfo {
         QAction** Action;
         const char* Name;
         const char* Caption;
@@ -148,7 +148,7 @@ void TLVXReportFrame::CreateActions()
                 (p->*operation)();
         };
     };
-    const TSpec specs[] = {
+    const TActionInfo infos[] = {
         {&acGoToFirstPage, "acGoToFirstPage", "第一页", "定位", "Home", 2, "go-first",
          QStyle::SP_MediaSkipBackward, nullptr, nullptr},
         {&acGoToPageUp, "acGoToPageUp", "向上翻页", "定位", "", 13, "go-up", QStyle::SP_ArrowUp,
@@ -194,30 +194,30 @@ void TLVXReportFrame::CreateActions()
         {&acPreview, "acPreview", " 预览", "", "", -1, "", QStyle::SP_CustomBase, "",
          &F::acPreviewExecute},
     };
-    for (const TSpec& spec : specs) {
-        auto* action = new QAction(QString::fromUtf8(spec.Caption), this);
-        action->setObjectName(spec.Name);
-        action->setProperty("category", QString::fromUtf8(spec.Category));
-        action->setProperty("imageIndex", spec.ImageIndex);
-        action->setShortcut(QKeySequence(QString::fromLatin1(spec.Shortcut)));
+    for (const TActionInfo& info : infos) {
+        auto* action = new QAction(QString::fromUtf8(info.Caption), this);
+        action->setObjectName(info.Name);
+        action->setProperty("category", QString::fromUtf8(info.Category));
+        action->setProperty("imageIndex", info.ImageIndex);
+        action->setShortcut(QKeySequence(QString::fromLatin1(info.Shortcut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        QString hint = QString::fromUtf8(spec.Hint ? spec.Hint : spec.Caption);
+        QString hint = QString::fromUtf8(info.Hint ? info.Hint : info.Caption);
         action->setStatusTip(hint);
         if (!hint.isEmpty())
             action->setToolTip(hint);
-        if (spec.StyleIcon != QStyle::SP_CustomBase)
-            action->setIcon(Icon(spec.ThemeIcon, spec.StyleIcon));
+        if (info.StyleIcon != QStyle::SP_CustomBase)
+            action->setIcon(Icon(info.ThemeIcon, info.StyleIcon));
         // The program's own drawings where it has one, so the bars match the main window's.
-        if (const auto own = OwnIcon(spec.Name))
+        if (const auto own = OwnIcon(info.Name))
             action->setIcon(
-                QIcon::fromTheme(QString::fromLatin1(spec.ThemeIcon), ActionIcon(*own)));
-        if (spec.Command) {
-            auto command = spec.Command;
+                QIcon::fromTheme(QString::fromLatin1(info.ThemeIcon), ActionIcon(*own)));
+        if (info.Command) {
+            auto command = info.Command;
             connect(action, &QAction::triggered, this,
                     [this, command] { Run([this, command] { (this->*command)(); }); });
         }
         addAction(action);
-        *spec.Action = action;
+        *info.Action = action;
     }
     acPrintLayout->setCheckable(true);
 
