@@ -4,19 +4,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "CompoundFileFormat.h"
 #include "XlsWorkbook.h"
 
 namespace {
 
+using namespace CompoundFileFormat;
+
 constexpr std::uint32_t SectorSize = 512;
 constexpr std::uint32_t EntriesPerSector = SectorSize / 4;
-constexpr std::uint32_t HeaderFatSlots = 109;
-constexpr std::uint32_t MiniStreamCutoff = 4096;
-constexpr std::uint32_t FreeSect = 0xFFFFFFFF;
-constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
-constexpr std::uint32_t FatSect = 0xFFFFFFFD;
-constexpr std::uint32_t DifSect = 0xFFFFFFFC;
-constexpr std::uint32_t NoStream = 0xFFFFFFFF;
 // Readers take sector numbers and sizes as signed 32-bit values; stay well inside.
 constexpr std::uint64_t MaxStreamSize = 0x7FF00000;
 
@@ -194,13 +190,14 @@ void TCompoundFileWriter::WriteDirectory(std::uint32_t streamBytes)
 {
     TSector sector{};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        std::uint8_t* unused = sector.data() + 128 * i;
+        std::uint8_t* unused = sector.data() + EntrySize * i;
         Store32(unused + 68, NoStream);
         Store32(unused + 72, NoStream);
         Store32(unused + 76, NoStream);
     }
-    PutDirectoryEntry(sector.data(), u"Root Entry", 5, 1, EndOfChain, 0);
-    PutDirectoryEntry(sector.data() + 128, u"Workbook", 2, NoStream, 0, streamBytes);
+    PutDirectoryEntry(sector.data(), u"Root Entry", RootEntry, 1, EndOfChain, 0);
+    PutDirectoryEntry(sector.data() + EntrySize, u"Workbook", StreamEntry, NoStream, 0,
+                      streamBytes);
     Put(sector.data(), sector.size());
 }
 

@@ -5,16 +5,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CompoundFileFormat.h"
+
 namespace {
 
-constexpr std::uint32_t HeaderFatSlots = 109;
+using namespace CompoundFileFormat;
+
 constexpr std::uint32_t MiniSectorSize = 64;
-constexpr std::uint64_t MiniStreamCutoff = 4096;
-constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
-constexpr std::uint32_t NoStream = 0xFFFFFFFF;
-constexpr std::size_t EntrySize = 128;
-constexpr std::uint8_t StreamEntry = 2;
-constexpr std::uint8_t RootEntry = 5;
 
 std::uint16_t Get16(const std::uint8_t* at)
 {

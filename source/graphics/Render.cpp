@@ -3,14 +3,15 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 #include "DecimalText.h"
 #include "GLCommonAPI.h"
 #include "SquareBase.h"
 #include "SquareGrid.h"
+#include "ZeroLineSegments.h"
 
 std::optional<std::string> ConstructionHeightText(const std::string& design,
                                                   const std::string& natural)
@@ -359,38 +360,16 @@ void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
     const TSquareBase* square = cell.LinkedSquare;
     if (!square || !square->NeedCalc() || !square->CanCalc())
         return;
-    const auto ad = cell.ZeroPoint(TZeroEdge::AD);
-    const auto ab = cell.ZeroPoint(TZeroEdge::AB);
-    const auto cb = cell.ZeroPoint(TZeroEdge::CB);
-    const auto cd = cell.ZeroPoint(TZeroEdge::CD);
-    using TPoint = std::optional<TPlanePoint>;
-    // One batch of lines: its present points pair up in order, and an odd last one draws
-    // nothing.
-    auto batch = [this](std::initializer_list<const TPoint*> points) {
-        const TPlanePoint* first = nullptr;
-        for (const TPoint* point : points) {
-            if (!*point)
-                continue;
-            if (!first) {
-                first = &**point;
-            } else {
-                Segment(*first, **point);
-                first = nullptr;
-            }
-        }
-    };
+    const std::array<std::optional<TPlanePoint>, 4> points = {
+        cell.ZeroPoint(TZeroEdge::AD), cell.ZeroPoint(TZeroEdge::AB), cell.ZeroPoint(TZeroEdge::CB),
+        cell.ZeroPoint(TZeroEdge::CD)};
+    const TZeroLineSegments segments =
+        ZeroLineSegments(square->CalcMode(), {points[0].has_value(), points[1].has_value(),
+                                              points[2].has_value(), points[3].has_value()});
     glColor3f(1, 0, 0);
-    const int mode = square->CalcMode();
-    const int present =
-        int(ad.has_value()) + int(ab.has_value()) + int(cd.has_value()) + int(cb.has_value());
-    if (mode == 0 || present == 2) {
-        batch({&ad, &ab, &cb, &cd});
-    } else if (mode == 1) {
-        batch({&ad, &cd});
-        batch({&ab, &cb});
-    } else if (mode == 2) {
-        batch({&ad, &ab});
-        batch({&cd, &cb});
+    for (int i = 0; i < segments.Count; ++i) {
+        const auto& segment = segments.Segments[i];
+        Segment(*points[static_cast<int>(segment.From)], *points[static_cast<int>(segment.To)]);
     }
 }
 

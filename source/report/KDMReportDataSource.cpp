@@ -1,6 +1,7 @@
 #include "KDMReportDataSource.h"
 
 #include "KDMEngineUtils.h"
+#include "KDMGridSettings.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ auto Translated(TRead read) -> decltype(read())
 bool HasProperty(const TKDMFieldInfo& info, const char* name, const char* value)
 {
     for (const auto& [key, text] : info.Properties) {
-        if (LVXSameText(key, name) && LVXSameText(text, value)) {
+        if (KDMSameFieldName(key, name) && KDMSameFieldName(text, value)) {
             return true;
         }
     }
@@ -48,8 +49,8 @@ std::string ReferencedTable(IKDMTable& table, const TKDMFieldInfo& info)
 {
     const std::string& name = table.Name();
     const std::size_t prefix = std::char_traits<char>::length(ChildPrefix);
-    if (info.Kind != fkData || !LVXSameText(info.Name, "PID") || name.size() <= prefix ||
-        !LVXSameText(name.substr(0, prefix), ChildPrefix)) {
+    if (info.Kind != fkData || !KDMSameFieldName(info.Name, "PID") || name.size() <= prefix ||
+        !KDMSameFieldName(name.substr(0, prefix), ChildPrefix)) {
         return {};
     }
     auto parent = table.Database()->FindTable(name.substr(prefix));
@@ -214,7 +215,7 @@ TLVXKDMDataSource::TLVXKDMDataSource(IKDMView* view)
         const TKDMFieldInfo& info = table->FieldInfo(i);
         int kind = lfkOther;
         const std::string refTable = ReferencedTable(*table, info);
-        if (info.Kind == fkData && LVXSameText(info.Name, "ID") &&
+        if (info.Kind == fkData && KDMSameFieldName(info.Name, "ID") &&
             HasProperty(info, "AutoInc", "True")) {
             kind = lfkPrimaryKey;
         } else if (!refTable.empty()) {
@@ -250,9 +251,9 @@ void FillReportDataStore(ILVXDataStore* store, IKDMModel* model)
     }
 }
 
-TKDMPtr<IKDMModel> LoadReportModel(const std::string& workingCopy)
+TKDMPtr<IKDMModel> LoadReportModel(const std::string& workingCopy, bool readOnly)
 {
     auto model = KDMEngine()->CreateModel(false, 0);
-    KDMEngine()->CreateReader()->LoadFromFile(workingCopy, model.Get(), false);
+    KDMEngine()->CreateReader()->LoadFromFile(workingCopy, model.Get(), readOnly);
     return model;
 }

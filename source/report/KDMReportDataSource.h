@@ -96,5 +96,6 @@ private:
 void FillReportDataStore(ILVXDataStore* store, IKDMModel* model);
 
 // A new model of its own, read from a project's working copy: a snapshot that later edits
-// of the open project do not reach. Raises EKDMEngine when the file cannot be read.
-TKDMPtr<IKDMModel> LoadReportModel(const std::string& workingCopy);
+// of the open project do not reach (the batch tool reads a project file read-only the
+// same way). Raises EKDMEngine when the file cannot be read.
+TKDMPtr<IKDMModel> LoadReportModel(const std::string& workingCopy, bool readOnly = false);

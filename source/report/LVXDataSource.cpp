@@ -1,13 +1,8 @@
 #include "LVXDataSource.h"
 
-#include <algorithm>
+#include "KDMGridSettings.h"
 
 namespace {
-
-char FoldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 ILVXFieldSchema* Checked(ILVXFieldSchema* field)
 {
@@ -18,12 +13,6 @@ ILVXFieldSchema* Checked(ILVXFieldSchema* field)
 }
 
 }  // namespace
-
-bool LVXSameText(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
 
 std::string TLVXRecord::AsString(ILVXFieldSchema* field)
 {
@@ -74,12 +63,12 @@ TLVXPtr<ILVXFieldSchema> TLVXDataSource::FieldAt(int index)
 TLVXPtr<ILVXFieldSchema> TLVXDataSource::FieldByName(const std::string& text)
 {
     for (const auto& field : Fields) {
-        if (LVXSameText(field->Name(), text)) {
+        if (KDMSameFieldName(field->Name(), text)) {
             return field;
         }
     }
     for (const auto& field : Fields) {
-        if (LVXSameText(field->Caption(), text)) {
+        if (KDMSameFieldName(field->Caption(), text)) {
             return field;
         }
     }
@@ -99,7 +88,7 @@ TLVXPtr<ILVXFieldSchema> TLVXDataSource::PrimaryKeyField()
 TLVXPtr<ILVXFieldSchema> TLVXDataSource::SelfReferenceField()
 {
     for (const auto& field : Fields) {
-        if (field->Kind() == lfkForeignKey && LVXSameText(field->RefTableName(), SourceName)) {
+        if (field->Kind() == lfkForeignKey && KDMSameFieldName(field->RefTableName(), SourceName)) {
             return field;
         }
     }

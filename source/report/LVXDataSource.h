@@ -14,9 +14,6 @@
 // The most field schemas one source holds.
 inline constexpr int LVXMaxFieldCount = 255;
 
-// Equal texts regardless of the case of ASCII letters; other characters compare exactly.
-bool LVXSameText(const std::string& a, const std::string& b);
-
 // What a field schema tells about its field; the values are the subclass's to read.
 struct TLVXFieldDescription {
     std::string Name;

@@ -11,6 +11,7 @@
 
 #include "KDMReportDataSource.h"
 #include "LVXEngineUtils.h"
+#include "LVXReportObjects.h"
 #include "LocalFiles.h"
 #include "SmallSite.h"
 
@@ -105,19 +106,11 @@ bool Has(const std::vector<std::string>& texts, const std::string& text)
 // name reach the built report.
 TEST_F(ReportCommandTest, ShippedTemplateBuildsOverTheProjectsTables)
 {
-    auto engine = LoadLVXEngineFrom(EngineLibrary());
-    auto metaData = engine->CreateMetaData(true);
-    metaData->LoadFromFile(ProgramFolder() + "report.xml");
-    auto store = engine->CreateDataStore();
-    FillReportDataStore(store.Get(), LoadReportModel(Project()).Get());
-    ASSERT_EQ(store->DataSourceCount(), 3);
-    auto parameters = engine->CreateParameters();
-    auto pages = engine->CreatePageContainer();
-    auto builder = engine->CreateBuilder();
-    builder->SetMetaData(metaData.Get());
-    builder->SetDataStore(store.Get());
-    builder->SetParameters(parameters.Get());
-    builder->SetPageContainer(pages.Get());
+    TLVXReportObjects report(LoadLVXEngineFrom(EngineLibrary()));
+    report.MetaData->LoadFromFile(ProgramFolder() + "report.xml");
+    FillReportDataStore(report.Store.Get(), LoadReportModel(Project()).Get());
+    ASSERT_EQ(report.Store->DataSourceCount(), 3);
+    auto builder = report.NewBuilder();
 
     auto result = builder->BuildResult();
     ASSERT_TRUE(result);
@@ -125,7 +118,7 @@ TEST_F(ReportCommandTest, ShippedTemplateBuildsOverTheProjectsTables)
     for (const char* text : {"验收场地", "FG1_1", "FG2_3", "FG1_2:1_1", "FG1_2:2_2"})
         EXPECT_TRUE(Has(texts, text)) << text;
     ASSERT_TRUE(builder->Paginate(result.Get()));
-    EXPECT_GT(pages->PageCount(), 0);
+    EXPECT_GT(report.Pages->PageCount(), 0);
 }
 
 TEST_F(ReportCommandTest, ToolWritesThePagesToPdfAndImages)

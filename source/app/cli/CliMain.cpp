@@ -2,26 +2,22 @@
 
 #include "CliCommands.h"
 #include "KDMEngineUtils.h"
-#ifdef TERRAVA_CLI_EXPORT
+#ifdef TERRAVA_CLI_QT
 #include "ExportCommand.h"
-#endif
-#ifdef TERRAVA_CLI_REPORT
 #include "LVXEngineUtils.h"
 #include "ReportCommand.h"
 #endif
 
 int main(int argc, char** argv)
 {
-#ifdef TERRAVA_CLI_EXPORT
+#ifdef TERRAVA_CLI_QT
     RegisterExportCommand();
-#endif
-#ifdef TERRAVA_CLI_REPORT
     RegisterReportCommand();
 #endif
     std::vector<std::string> args(argv + 1, argv + argc);
     int status = RunCli(args, std::cout, std::cerr);
     std::cout.flush();
-#ifdef TERRAVA_CLI_REPORT
+#ifdef TERRAVA_CLI_QT
     ReleaseLVXEngine();
 #endif
     ReleaseKDMEngine();

@@ -10,7 +10,9 @@
 #include "KDMEngineUtils.h"
 #include "KDMReportDataSource.h"
 #include "LVXEngineUtils.h"
+#include "LVXReportObjects.h"
 #include "OffscreenApplication.h"
+#include "reportFram.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ TReportRequest ParseReportArgs(const std::vector<std::string>& args)
     if (!request.Pdf && !request.ImageFolder)
         throw ECliUsage("report needs --pdf OUT.pdf, --png FOLDER or both");
     request.ProjectFile = *projectFile;
-    request.TemplateFile = templateFile.value_or(ProgramFolder() + "report.xml");
+    request.TemplateFile = templateFile.value_or(TEWClvxReportFrame::TemplateFileName());
     return request;
 }
 
@@ -70,34 +72,18 @@ int CommandReport(const std::vector<std::string>& args, std::ostream& out)
         throw std::runtime_error("no project file " + request.ProjectFile);
 
     // Read only into a model of its own, as summary and export read it.
-    auto model = KDMEngine()->CreateModel(false, 0);
-    KDMEngine()->CreateReader()->LoadFromFile(request.ProjectFile, model.Get(), true);
+    auto model = LoadReportModel(request.ProjectFile, true);
 
     // Declared first, so the engine's objects are gone before the application is.
     std::unique_ptr<QApplication> application = OffscreenApplication();
-    auto engine = LVXEngine();
-    auto metaData = engine->CreateMetaData(true);
-    metaData->LoadFromFile(request.TemplateFile);
-    auto parameters = engine->CreateParameters();
-    auto store = engine->CreateDataStore();
-    FillReportDataStore(store.Get(), model.Get());
-    auto pages = engine->CreatePageContainer();
-
-    auto builder = engine->CreateBuilder();
-    builder->SetMetaData(metaData.Get());
-    builder->SetDataStore(store.Get());
-    builder->SetParameters(parameters.Get());
-    builder->SetPageContainer(pages.Get());
-    auto result = builder->BuildResult();
-    if (!result || !builder->Paginate(result.Get()))
+    TLVXReportObjects report(LVXEngine());
+    report.MetaData->LoadFromFile(request.TemplateFile);
+    FillReportDataStore(report.Store.Get(), model.Get());
+    if (!report.Build())
         throw std::runtime_error("the report engine laid out no pages");
-    out << pages->PageCount() << " pages\n";
+    out << report.Pages->PageCount() << " pages\n";
 
-    auto exporter = engine->CreateExporter();
-    exporter->SetMetaData(metaData.Get());
-    exporter->SetDataStore(store.Get());
-    exporter->SetParameters(parameters.Get());
-    exporter->SetPageContainer(pages.Get());
+    auto exporter = report.NewExporter();
     if (request.Pdf) {
         exporter->Export("provider=pdfwriter; path=" + *request.Pdf);
         out << "wrote " << *request.Pdf << "\n";

@@ -35,23 +35,16 @@ void TLVXDesignPageView::paintEvent(QPaintEvent* /*event*/)
     painter.fillRect(rect(), QColor(128, 128, 128));
     if (!Pages || Index < 0)
         return;
-    const QSizeF sizeMm = Pages->PageSize(Index);
-    if (sizeMm.width() <= 0 || sizeMm.height() <= 0)
-        return;
     const QRectF area =
         QRectF(rect()).adjusted(PageMarginPx, PageMarginPx, -PageMarginPx, -PageMarginPx);
-    const double scale =
-        std::max(0.01, std::min(area.width() / sizeMm.width(), area.height() / sizeMm.height()));
-    const QSizeF sizePx = sizeMm * scale;
-    const QPointF origin(area.left() + (area.width() - sizePx.width()) / 2,
-                         area.top() + (area.height() - sizePx.height()) / 2);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(QRectF(origin + QPointF(3, 3), sizePx), QColor(64, 64, 64));
-    painter.fillRect(QRectF(origin, sizePx), Qt::white);
+    double scale = 0;
+    const QRectF at = Pages->FitPage(Index, area, &scale);
+    if (at.isEmpty())
+        return;
+    painter.fillRect(at.translated(3, 3), QColor(64, 64, 64));
     painter.save();
-    painter.translate(origin);
-    painter.setClipRect(QRectF(QPointF(0, 0), sizePx));
+    painter.translate(at.topLeft());
+    painter.setClipRect(QRectF(QPointF(0, 0), at.size()));
     Pages->PaintPage(Index, painter, scale);
     painter.restore();
 }

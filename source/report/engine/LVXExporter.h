@@ -6,18 +6,15 @@
 
 class TLVXExporter final : public TLVXObject<ILVXExporter> {
 public:
-    void SetMetaData(ILVXMetaData* metaData) override { MetaData = metaData; }
-    void SetDataStore(ILVXDataStore* dataStore) override { Store = dataStore; }
-    void SetParameters(ILVXParameters* parameters) override { Parameters = parameters; }
+    // The writers need only the laid-out pages.
+    void SetMetaData(ILVXMetaData* /*metaData*/) override {}
+    void SetDataStore(ILVXDataStore* /*dataStore*/) override {}
+    void SetParameters(ILVXParameters* /*parameters*/) override {}
     void SetPageContainer(ILVXPageContainer* pages) override { Pages = pages; }
     // "provider=excelwriter|imagewriter|pdfwriter; …"; empty asks the user (0 when
     // cancelled). Every failure raises ELVXEngine.
     int Export(const std::string& providerDescription) override;
 
 private:
-    // Kept for exporters that build again from the data; the writers here need the pages.
-    TLVXPtr<ILVXMetaData> MetaData;
-    TLVXPtr<ILVXDataStore> Store;
-    TLVXPtr<ILVXParameters> Parameters;
     TLVXPtr<ILVXPageContainer> Pages;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "DecimalText.h"
+#include "ExactSum.h"
 #include "LVXExpressionNode.h"
 #include "LVXInterface.h"
 
@@ -99,7 +100,9 @@ TLVXValue EvaluateBinary(const TNode& node, ILVXEvalContext& context)
 TLVXValue EvaluateAggregate(const TNode& node, ILVXEvalContext& context)
 {
     const int count = context.RecordCount(node.Source);
-    double total = 0;
+    // Summed exactly, as the table's totals row and the project's totals are, so the
+    // report agrees with them to the last digit.
+    TExactSum total;
     int matched = 0;
     for (int i = 0; i < count; ++i) {
         context.EnterRow(node.Source, i);
@@ -107,7 +110,7 @@ TLVXValue EvaluateAggregate(const TNode& node, ILVXEvalContext& context)
             if (!node.Args[1] || Evaluate(*node.Args[1], context).ToBool()) {
                 ++matched;
                 if (node.Args[0])
-                    total += Evaluate(*node.Args[0], context).ToNumber();
+                    total.Add(Evaluate(*node.Args[0], context).ToNumber());
             }
         } catch (...) {
             context.LeaveRow();
@@ -118,8 +121,8 @@ TLVXValue EvaluateAggregate(const TNode& node, ILVXEvalContext& context)
     if (node.Name == QLatin1String("count"))
         return TLVXValue::FromNumber(matched);
     if (node.Name == QLatin1String("avg"))
-        return matched ? TLVXValue::FromNumber(total / matched) : TLVXValue::Null();
-    return TLVXValue::FromNumber(total);
+        return matched ? TLVXValue::FromNumber(total.Value() / matched) : TLVXValue::Null();
+    return TLVXValue::FromNumber(total.Value());
 }
 
 TLVXValue EvaluateLookup(const TNode& node, ILVXEvalContext& context)

@@ -6,11 +6,13 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
 #include "LVXExpression.h"
 #include "LVXPageSet.h"
+#include "ZeroLineSegments.h"
 
 namespace {
 
@@ -45,34 +47,17 @@ void DrawZeroLines(QPainter& painter, const QRectF& rect, const TLVXPlanSquare& 
 {
     if (!square.Counted || !square.CanCalc)
         return;
-    const auto ab = ZeroPoint(rect, 0, square.Zero[0], side);
-    const auto cb = ZeroPoint(rect, 1, square.Zero[1], side);
-    const auto cd = ZeroPoint(rect, 2, square.Zero[2], side);
-    const auto ad = ZeroPoint(rect, 3, square.Zero[3], side);
-    using TPoint = std::optional<QPointF>;
-    auto batch = [&](std::initializer_list<const TPoint*> points) {
-        const QPointF* first = nullptr;
-        for (const TPoint* point : points) {
-            if (!*point)
-                continue;
-            if (!first) {
-                first = &**point;
-            } else {
-                painter.drawLine(*first, **point);
-                first = nullptr;
-            }
-        }
-    };
-    const int present =
-        int(ab.has_value()) + int(cb.has_value()) + int(cd.has_value()) + int(ad.has_value());
-    if (square.CalcMode == 0 || present == 2) {
-        batch({&ad, &ab, &cb, &cd});
-    } else if (square.CalcMode == 1) {
-        batch({&ad, &cd});
-        batch({&ab, &cb});
-    } else {
-        batch({&ad, &ab});
-        batch({&cd, &cb});
+    // Zero holds the distances on AB, CB, CD, AD; the pairing takes AD, AB, CB, CD.
+    const std::array<std::optional<QPointF>, 4> points = {
+        ZeroPoint(rect, 3, square.Zero[3], side), ZeroPoint(rect, 0, square.Zero[0], side),
+        ZeroPoint(rect, 1, square.Zero[1], side), ZeroPoint(rect, 2, square.Zero[2], side)};
+    const TZeroLineSegments segments =
+        ZeroLineSegments(square.CalcMode, {points[0].has_value(), points[1].has_value(),
+                                           points[2].has_value(), points[3].has_value()});
+    for (int i = 0; i < segments.Count; ++i) {
+        const auto& segment = segments.Segments[i];
+        painter.drawLine(*points[static_cast<int>(segment.From)],
+                         *points[static_cast<int>(segment.To)]);
     }
 }
 

@@ -86,8 +86,6 @@ QImage PageImage(const TLVXPageSet& pages, int index, int dpi)
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     pages.PaintPage(index, painter, pixelsPerMm);
     return image;
 }

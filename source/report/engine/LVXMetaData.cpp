@@ -17,7 +17,6 @@ void TLVXMetaData::LoadFromFile(const std::string& fileName)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     Model = ReadLVXTemplate(text, path);
-    File = path;
 }
 
 void TLVXMetaData::LoadFromText(const std::string& text)

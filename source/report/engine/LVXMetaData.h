@@ -6,9 +6,9 @@
 
 class TLVXMetaData final : public TLVXObject<ILVXMetaData> {
 public:
-    // The flag marks a template supplied by the program (loaded from its file) rather
-    // than one made empty by the preview; it changes nothing in loading.
-    explicit TLVXMetaData(bool programTemplate = false) : ProgramTemplate(programTemplate) {}
+    // The flag tells a template the program supplies from one the preview makes empty;
+    // it changes nothing in loading.
+    explicit TLVXMetaData(bool /*programTemplate*/ = false) {}
 
     void LoadFromFile(const std::string& fileName) override;
     void LoadFromText(const std::string& text) override;
@@ -17,11 +17,7 @@ public:
 
     TLVXTemplate& Template() { return Model; }
     const TLVXTemplate& Template() const { return Model; }
-    bool IsProgramTemplate() const { return ProgramTemplate; }
-    QString FileName() const { return File; }
 
 private:
     TLVXTemplate Model;
-    QString File;
-    bool ProgramTemplate;
 };

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 #include "LVXGridPlan.h"
 
 namespace {
@@ -87,6 +89,19 @@ const std::vector<int>& TLVXPageSet::PageColumnWidths(int index) const
     if (index < 0 || index >= PageCount())
         return NoWidths;
     return Pages[index]->ColumnWidths;
+}
+
+QRectF TLVXPageSet::FitPage(int index, const QRectF& area, double* pixelsPerMm) const
+{
+    const QSizeF sizeMm = PageSize(index);
+    if (sizeMm.isEmpty() || area.isEmpty())
+        return {};
+    const double scale = std::min(area.width() / sizeMm.width(), area.height() / sizeMm.height());
+    const QSizeF size = sizeMm * scale;
+    *pixelsPerMm = scale;
+    return {QPointF(area.left() + (area.width() - size.width()) / 2,
+                    area.top() + (area.height() - size.height()) / 2),
+            size};
 }
 
 void TLVXPageSet::PaintPage(int index, QPainter& painter, double pixelsPerMm) const

@@ -28,6 +28,9 @@ public:
     // Draws a page with its top-left corner at the painter's origin, at the given scale;
     // texts are sized from the scale too, so any device draws the same page.
     void PaintPage(int index, QPainter& painter, double pixelsPerMm) const;
+    // Where a page goes when scaled to fit an area and centred in it, and at what scale;
+    // an empty rectangle for no such page.
+    QRectF FitPage(int index, const QRectF& area, double* pixelsPerMm) const;
     // The table cells laid on a page, row by row, as exporters that write cells need
     // them: the repeated column titles, the rows of that page, the totals on the last.
     const std::vector<std::vector<TLVXResultCell>>& PageCells(int index) const;

@@ -22,7 +22,8 @@ const QSizeF A4Portrait(210, 297);
 
 }  // namespace
 
-TLVXPreviewWidget::TLVXPreviewWidget(QWidget* parent) : QAbstractScrollArea(parent)
+TLVXPreviewWidget::TLVXPreviewWidget(QWidget* parent)
+    : QAbstractScrollArea(parent), CellMm(A4Portrait)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -41,6 +42,7 @@ void TLVXPreviewWidget::ClearPages()
 {
     const int before = PageIndex();
     Sizes.clear();
+    CellMm = A4Portrait;
     Current = 0;
     UpdateScrollBars();
     viewport()->update();
@@ -54,6 +56,8 @@ void TLVXPreviewWidget::Refresh()
     Sizes.clear();
     if (Pages)
         for (int i = 0; i < Pages->PageCount(); ++i) Sizes.push_back(Pages->PageSize(i));
+    CellMm = Sizes.empty() ? A4Portrait : QSizeF(0, 0);
+    for (const QSizeF& size : Sizes) CellMm = CellMm.expandedTo(size);
     Current = std::clamp(Current, 0, std::max(0, PageCount() - 1));
     UpdateScrollBars();
     ApplyFit(false);
@@ -120,15 +124,6 @@ void TLVXPreviewWidget::SetLayout(int columns, int rows)
 double TLVXPreviewWidget::PixelsPerMm() const
 {
     return ScreenPixelsPerMm * Zoom / 100.0;
-}
-
-QSizeF TLVXPreviewWidget::CellSizeMm() const
-{
-    if (Sizes.empty())
-        return A4Portrait;
-    QSizeF cell(0, 0);
-    for (const QSizeF& size : Sizes) cell = cell.expandedTo(size);
-    return cell;
 }
 
 QSize TLVXPreviewWidget::CellSize() const
@@ -363,12 +358,9 @@ void TLVXPreviewWidget::paintEvent(QPaintEvent* event)
 void TLVXPreviewWidget::PaintPage(QPainter& painter, int index, const QRect& rect) const
 {
     painter.fillRect(rect.translated(4, 4), QColor(0x40, 0x40, 0x40));
-    painter.fillRect(rect, Qt::white);
     painter.save();
     painter.setClipRect(rect);
     painter.translate(rect.topLeft());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     Pages->PaintPage(index, painter, PixelsPerMm());
     painter.restore();
     if (index == Current) {

@@ -16,9 +16,6 @@ class TLVXPreviewWidget final : public QAbstractScrollArea {
 public:
     static constexpr int MinZoom = 5;
     static constexpr int MaxZoom = 800;
-    // The zoom in and out steps stay within what the frame's buttons allow.
-    static constexpr int MinStepZoom = 20;
-    static constexpr int MaxStepZoom = 200;
 
     enum class TFitMode { None, PageWidth, WholePage, Layout };
 
@@ -46,8 +43,6 @@ public:
     void Fit(TFitMode mode);
 
     void SetLayout(int columns, int rows);
-    int LayoutColumns() const { return Columns; }
-    int LayoutRows() const { return Rows; }
 
     // Where a page is drawn, in viewport coordinates (for tests and hit testing).
     QRect PageRect(int index) const;
@@ -69,8 +64,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QSizeF CellSizeMm() const;  // the largest page
-    QSize CellSize() const;     // in pixels at the zoom
+    QSizeF CellSizeMm() const { return CellMm; }  // the largest page
+    QSize CellSize() const;                       // in pixels at the zoom
     int PageRowCount() const;
     QSize ContentSize() const;
     int ContentLeft() const;  // centres narrow content
@@ -85,6 +80,7 @@ private:
 
     const TLVXPageSet* Pages = nullptr;
     std::vector<QSizeF> Sizes;  // as of the last Refresh
+    QSizeF CellMm;              // the largest of them, what every page is laid out in
     int Zoom = 100;
     TFitMode FitMode = TFitMode::None;
     int Columns = 1;

@@ -50,16 +50,12 @@ void PaintOnePage(const TLVXPageSet& pages, int index, QPagedPaintDevice& device
 {
     // With full-page painting the origin is the paper's corner on printers and writers.
     const QRect paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
-    const QSizeF pageMm = pages.PageSize(index);
-    if (pageMm.isEmpty())
+    double pixelsPerMm = 0;
+    const QRectF at = pages.FitPage(index, QRectF(QPointF(0, 0), paper.size()), &pixelsPerMm);
+    if (at.isEmpty())
         return;
-    const double pixelsPerMm =
-        std::min(paper.width() / pageMm.width(), paper.height() / pageMm.height());
     painter.save();
-    painter.translate((paper.width() - pageMm.width() * pixelsPerMm) / 2,
-                      (paper.height() - pageMm.height() * pixelsPerMm) / 2);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(at.topLeft());
     pages.PaintPage(index, painter, pixelsPerMm);
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "DecimalText.h"
+#include "ExactSum.h"
 #include "LVXDataContext.h"
 #include "LVXGridPlan.h"
 #include "LVXResultMatrix.h"
@@ -380,22 +381,22 @@ private:
     }
 
     void DataRow(TLVXRowKind kind, const TLVXBand& band, const std::vector<TLVXExpression>& values,
-                 const std::vector<int>& spans, std::vector<double>* totals)
+                 const std::vector<TWhere>& places, const std::vector<int>& spans,
+                 std::vector<TExactSum>* totals)
     {
         const int row = AddRow(kind, RowHeight(FontPt()), FontPt());
         int column = 0;
         for (std::size_t i = 0; i < band.Columns.size(); ++i) {
-            const TLVXColumn& spec = band.Columns[i];
-            const TWhere where{spec.Line,
-                               QStringLiteral("<column caption=\"%1\">").arg(spec.Caption)};
-            const TLVXValue value = Evaluate(values[i], where);
-            TLVXResultCell cell = ValueCell(value, spec.Decimals, {}, static_cast<int>(spec.Align));
+            const TLVXColumn& layout = band.Columns[i];
+            const TLVXValue value = Evaluate(values[i], places[i]);
+            TLVXResultCell cell =
+                ValueCell(value, layout.Decimals, {}, static_cast<int>(layout.Align));
             if (kind == TLVXRowKind::Child && i == 0)
                 cell.Text = (ChildIndent + QString::fromStdString(cell.Text)).toStdString();
             cell.ColumnSpan = spans[i];
             Matrix->SetCell(row, column, cell);
             if (totals)
-                (*totals)[i] += value.ToNumber();
+                (*totals)[i].Add(value.ToNumber());
             column += spans[i];
         }
     }
@@ -407,9 +408,11 @@ private:
         const std::vector<int> spans = Spans(ColumnWeights(band.Columns), Widths());
         std::vector<TLVXExpression> values;
         std::vector<TLVXExpression> childValues;
+        // Where each column stands in the template, made once for the messages of all rows.
+        std::vector<TWhere> places;
         for (const TLVXColumn& column : band.Columns) {
-            const TWhere at{column.Line,
-                            QStringLiteral("<column caption=\"%1\">").arg(column.Caption)};
+            const TWhere& at = places.emplace_back(
+                TWhere{column.Line, QStringLiteral("<column caption=\"%1\">").arg(column.Caption)});
             values.push_back(Compile(column.Value, at));
             childValues.push_back(column.ChildValue.isEmpty() ? values.back()
                                                               : Compile(column.ChildValue, at));
@@ -433,17 +436,17 @@ private:
             band.ChildSource.isEmpty() ? TLVXExpression() : Compile(band.ParentKey, where);
 
         BuildHeader(band);
-        std::vector<double> totals(band.Columns.size(), 0.0);
+        std::vector<TExactSum> totals(band.Columns.size());
         int done = 0;
         for (int index : rows) {
             Context.EnterRow(band.Source, index);
-            DataRow(TLVXRowKind::Data, band, values, spans, &totals);
+            DataRow(TLVXRowKind::Data, band, values, places, spans, &totals);
             if (!parentKey.IsEmpty()) {
                 const auto found = children.find(Evaluate(parentKey, where).ToText());
                 if (found != children.end())
                     for (int child : found->second) {
                         Context.EnterRow(band.ChildSource, child);
-                        DataRow(TLVXRowKind::Child, band, childValues, spans, nullptr);
+                        DataRow(TLVXRowKind::Child, band, childValues, places, spans, nullptr);
                         Context.LeaveRow();
                     }
             }
@@ -459,7 +462,7 @@ private:
     }
 
     void BuildTotals(const TLVXBand& band, const std::vector<int>& spans,
-                     const std::vector<double>& totals)
+                     const std::vector<TExactSum>& totals)
     {
         const auto& columns = band.Columns;
         if (std::none_of(columns.begin(), columns.end(),
@@ -469,16 +472,17 @@ private:
         int column = 0;
         bool captioned = false;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            const TLVXColumn& spec = columns[i];
+            const TLVXColumn& layout = columns[i];
             TLVXResultCell cell;
-            if (spec.Total.compare(QLatin1String("sum"), Qt::CaseInsensitive) == 0) {
-                cell = ValueCell(TLVXValue::FromNumber(totals[i]), spec.Decimals, {},
-                                 static_cast<int>(spec.Align));
-            } else if (!spec.Total.isEmpty()) {
+            if (layout.Total.compare(QLatin1String("sum"), Qt::CaseInsensitive) == 0) {
+                cell = ValueCell(TLVXValue::FromNumber(totals[i].Value()), layout.Decimals, {},
+                                 static_cast<int>(layout.Align));
+            } else if (!layout.Total.isEmpty()) {
                 const TWhere where{
-                    spec.Line, QStringLiteral("<column caption=\"%1\" total>").arg(spec.Caption)};
-                cell = ValueCell(Evaluate(Compile(spec.Total, where), where), spec.Decimals, {},
-                                 static_cast<int>(spec.Align));
+                    layout.Line,
+                    QStringLiteral("<column caption=\"%1\" total>").arg(layout.Caption)};
+                cell = ValueCell(Evaluate(Compile(layout.Total, where), where), layout.Decimals, {},
+                                 static_cast<int>(layout.Align));
             } else if (!captioned && i == 0) {
                 cell = Cell(band.TotalCaption, 1);
                 captioned = true;
@@ -502,20 +506,20 @@ private:
             Matrix->SetCell(header, column, caption);
             column += spans[i];
         }
-        for (const TLVXSummaryRow& spec : band.SummaryRows) {
-            const TWhere where{spec.Line, QStringLiteral("<row>")};
-            if (!spec.Condition.trimmed().isEmpty() &&
-                !Evaluate(Compile(spec.Condition, where), where).ToBool())
+        for (const TLVXSummaryRow& line : band.SummaryRows) {
+            const TWhere where{line.Line, QStringLiteral("<row>")};
+            if (!line.Condition.trimmed().isEmpty() &&
+                !Evaluate(Compile(line.Condition, where), where).ToBool())
                 continue;
             const int row = AddRow(TLVXRowKind::Summary, RowHeight(FontPt()), FontPt());
             column = 0;
-            for (std::size_t i = 0; i < spec.Cells.size() && i < spans.size(); ++i) {
-                const TLVXField& field = spec.Cells[i];
+            for (std::size_t i = 0; i < line.Cells.size() && i < spans.size(); ++i) {
+                const TLVXField& field = line.Cells[i];
                 const TWhere at{field.Line, QStringLiteral("<cell value=\"%1\">").arg(field.Value)};
                 TLVXResultCell cell =
                     ValueCell(Evaluate(Compile(field.Value, at), at), field.Decimals, field.Suffix,
                               static_cast<int>(band.Columns[i].Align));
-                cell.Bold = spec.Bold;
+                cell.Bold = line.Bold;
                 cell.ColumnSpan = spans[i];
                 Matrix->SetCell(row, column, cell);
                 column += spans[i];
