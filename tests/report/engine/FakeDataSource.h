@@ -10,7 +10,7 @@
 
 #include "LVXObject.h"
 
-struct TFakeFieldSpec {
+struct TFakeField {
     std::string Name;
     int Type = ldtString;
     std::string Caption;
@@ -31,20 +31,20 @@ public:
 
 class TFakeFieldSchema final : public TLVXObject<ILVXFieldSchema> {
 public:
-    TFakeFieldSchema(TFakeFieldSpec spec, int position)
-        : Spec(std::move(spec)), FieldPosition(position)
+    TFakeFieldSchema(TFakeField field, int position)
+        : Field(std::move(field)), FieldPosition(position)
     {
     }
-    int DataType() const override { return Spec.Type; }
+    int DataType() const override { return Field.Type; }
     int Position() const override { return FieldPosition; }
-    int Kind() const override { return Spec.Name == "ID" ? lfkPrimaryKey : lfkOther; }
-    std::string Name() const override { return Spec.Name; }
-    void SetName(const std::string& name) override { Spec.Name = name; }
-    std::string Caption() const override { return Spec.Caption; }
+    int Kind() const override { return Field.Name == "ID" ? lfkPrimaryKey : lfkOther; }
+    std::string Name() const override { return Field.Name; }
+    void SetName(const std::string& name) override { Field.Name = name; }
+    std::string Caption() const override { return Field.Caption; }
     std::string RefTableName() const override { return {}; }
     std::vector<std::pair<std::string, std::string>> ExtProperties() const override
     {
-        return Spec.ExtProperties;
+        return Field.ExtProperties;
     }
     int Size() const override { return 0; }
     int Precision() const override { return 0; }
@@ -79,17 +79,17 @@ public:
     bool AsBoolean(ILVXRecord* record) const override { return AsString(record) == "True"; }
 
 private:
-    TFakeFieldSpec Spec;
+    TFakeField Field;
     int FieldPosition;
 };
 
 class TFakeDataSource final : public TLVXObject<ILVXDataSource> {
 public:
-    TFakeDataSource(std::string name, const std::vector<TFakeFieldSpec>& fields)
+    TFakeDataSource(std::string name, const std::vector<TFakeField>& fields)
         : SourceName(std::move(name))
     {
-        for (const TFakeFieldSpec& spec : fields)
-            Fields.emplace_back(new TFakeFieldSchema(spec, static_cast<int>(Fields.size())));
+        for (const TFakeField& field : fields)
+            Fields.emplace_back(new TFakeFieldSchema(field, static_cast<int>(Fields.size())));
     }
 
     // Values in field order; missing trailing values are Null.

@@ -24,15 +24,15 @@ struct TFakeProject {
     double SquareFill = 0;  // sum of FillingVolume over all squares
 };
 
-inline std::vector<TFakeFieldSpec> FakeSquareFields(bool child)
+inline std::vector<TFakeField> FakeSquareFields(bool child)
 {
     const std::pair<std::string, std::string> soil{"Items", "土方;松次石;普坚石;淤泥"};
     const std::pair<std::string, std::string> mode{
         "Items", "四角棱柱法;三角棱柱法(AC对角线);三角棱柱法(BD对角线)"};
-    std::vector<TFakeFieldSpec> fields{{"ID", ldtInteger, "编号", {}}};
+    std::vector<TFakeField> fields{{"ID", ldtInteger, "编号", {}}};
     if (child)
         fields.push_back({"PID", ldtInteger, "所属方格编号", {}});
-    for (const TFakeFieldSpec& spec : std::vector<TFakeFieldSpec>{
+    for (const TFakeField& field : std::vector<TFakeField>{
              {"Name", ldtString, "名称", {}},
              {"Row", ldtInteger, "行", {}},
              {"Col", ldtInteger, "列", {}},
@@ -53,7 +53,7 @@ inline std::vector<TFakeFieldSpec> FakeSquareFields(bool child)
              {"ZeroPointCD", ldtFloat, "CD边零点", {}},
              {"ZeroPointAD", ldtFloat, "AD边零点", {}},
          })
-        fields.push_back(spec);
+        fields.push_back(field);
     if (!child)
         fields.push_back({"ChildRow", ldtInteger, "二次划分数", {}});
     return fields;
