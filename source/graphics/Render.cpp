@@ -9,6 +9,7 @@
 
 #include "DecimalText.h"
 #include "GLCommonAPI.h"
+#include "ResultLabels.h"
 #include "SquareBase.h"
 #include "SquareGrid.h"
 #include "ZeroLineSegments.h"
@@ -377,7 +378,10 @@ void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
 
 namespace {
 
-enum class TLabelGroup { Corner, Centre };
+// Centre texts are the square's name and volumes; a mark stands for texts not shown.
+enum class TLabelGroup { Corner, Centre, Mark };
+
+constexpr const char* HiddenTextMark = "...";
 
 struct TLabel {
     TLabelGroup Group;
@@ -463,9 +467,11 @@ void TSGRender::DrawTexts(const TSquareGraphic& cell)
     natural(cnB);
     construct(cnD);
     design(cnA);
+    const std::size_t beforeName = labels.size();
     centre(square.Name(), 0.5);
-    centre(FormatGeneral(square.ExcavationVolume() + square.ExtraExcavationVolume()), -0.5);
-    centre(FormatGeneral(square.FillingVolume() + square.ExtraFillingVolume()), -1.5);
+    const std::size_t nameLabel = labels.size() > beforeName ? beforeName : labels.size();
+    centre(FormatThreeDecimals(square.ExcavationVolume() + square.ExtraExcavationVolume()), -0.5);
+    centre(FormatThreeDecimals(square.FillingVolume() + square.ExtraFillingVolume()), -1.5);
     if (lastRow) {
         natural(cnD);
         design(cnD);
@@ -518,11 +524,36 @@ void TSGRender::DrawTexts(const TSquareGraphic& cell)
         return cornerRoom && label.Width + 5 <= cw / 2;
     };
 
+    // A value that does not fit must not read as no value: the name then carries a mark
+    // that more shows further in, or the mark stands alone where not even the name fits.
+    const bool hidden =
+        std::any_of(labels.begin(), labels.end(), [&](const TLabel& label) { return !fits(label); });
+    if (hidden && nameLabel < labels.size()) {
+        TLabel& name = labels[nameLabel];
+        const bool nameShown = fits(name);
+        std::string marked = ToFontBytes(square.Name()) + HiddenTextMark;
+        const int markedWidth = DC->TextWidth(marked);
+        if (nameShown && markedWidth + 4 <= cw) {
+            name.Bytes = std::move(marked);
+            name.Width = markedWidth;
+            name.X = cx - p * markedWidth / 2;
+        } else if (!nameShown) {
+            // The mark alone: on the name's line beside volumes, else across the middle.
+            name.Bytes = HiddenTextMark;
+            name.Width = DC->TextWidth(name.Bytes);
+            name.X = cx - p * name.Width / 2;
+            if (!anyCentre)
+                name.Y = cy - p * (a - d) / 2;
+            if (name.Width + 4 <= cw && h + 2 <= ch)
+                name.Group = TLabelGroup::Mark;
+        }
+    }
+
     bool yellow = false;
     for (const TLabel& label : labels) {
-        if (!fits(label))
+        if (label.Group != TLabelGroup::Mark && !fits(label))
             continue;
-        const bool centreLabel = label.Group == TLabelGroup::Centre;
+        const bool centreLabel = label.Group != TLabelGroup::Corner;
         if (centreLabel != yellow) {
             yellow = centreLabel;
             glColor3f(1, 1, yellow ? 0.0f : 1.0f);

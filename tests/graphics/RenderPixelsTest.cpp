@@ -440,4 +440,64 @@ TEST_F(RenderPixels, TheConstructionHeightIsTheExactDecimalDifference)
     EXPECT_NE(label(), reference);
 }
 
+// The cut volume stands on the line below the square's centre. It shows with three
+// decimals: 1.1109999 draws the same picture as 1.111, not its fifteen digits.
+TEST_F(RenderPixels, VolumesShowWithThreeDecimals)
+{
+    OPEN_OFFSCREEN_VIEW(V, 1, 1);
+    V.View->SetZoomLevel(11);
+    V.Renderer->SetShowDetail(true);
+    TSquareBase& square = V.Grid.Square(1, 1);
+    auto cutLine = [&](double extraCut) {
+        square.SetExtraExcavationVolume(extraCut);
+        V.Renderer->InvalidateGeometry();
+        const QImage image = V.Frame();
+        const QPoint centre = CentrePixel(V, Cell(1, 1));
+        const int h = V.View->Font().LineHeight();
+        const QRect cell = CellPixels(V, Cell(1, 1));
+        return image.copy(QRect(cell.left() + 2, centre.y() - 2, cell.width() - 4, h / 2 + 3));
+    };
+    const QImage reference = cutLine(-1.111);
+    ASSERT_GT(CountIn(reference, reference.rect(), IsYellowText), 5) << "the volume shows";
+    EXPECT_EQ(cutLine(-1.1109999999), reference);
+    EXPECT_EQ(cutLine(-1.11100000001), reference);
+    EXPECT_NE(cutLine(-1.112), reference);
+}
+
+// A text too wide for its square is not shown, but the square never looks empty where a
+// value exists: its name carries a mark that more shows further in.
+TEST_F(RenderPixels, AVolumeTooWideForItsSquareLeavesAMarkOnTheName)
+{
+    OPEN_OFFSCREEN_VIEW(V, 1, 1);
+    V.View->SetZoomLevel(11);
+    V.Renderer->SetShowDetail(true);
+    TSquareBase& square = V.Grid.Square(1, 1);
+    struct TCase {
+        double ExtraCut;
+        bool VolumeShown;
+    };
+    int plainName = -1;
+    for (const TCase& c : {TCase{-1.111, true}, TCase{-1e25, false}}) {
+        SCOPED_TRACE(testing::Message() << "extra cut " << c.ExtraCut);
+        square.SetExtraExcavationVolume(c.ExtraCut);
+        V.Renderer->InvalidateGeometry();
+        const QImage image = V.Frame();
+        const QPoint centre = CentrePixel(V, Cell(1, 1));
+        const QRect cell = CellPixels(V, Cell(1, 1)).adjusted(2, 0, -2, 0);
+        const int h = V.View->Font().LineHeight();
+        const QRect nameLine(cell.left(), centre.y() - h - 2, cell.width(), h);
+        const QRect cutLine(cell.left(), centre.y() - 2, cell.width(), h / 2 + 3);
+        const int name = CountIn(image, nameLine, IsYellowText);
+        const int cut = CountIn(image, cutLine, IsYellowText);
+        ASSERT_GT(name, 5) << "the name shows";
+        if (c.VolumeShown) {
+            EXPECT_GT(cut, 5);
+            plainName = name;
+        } else {
+            EXPECT_EQ(cut, 0) << "the volume does not fit";
+            EXPECT_GT(name, plainName + 2) << "the name carries the mark";
+        }
+    }
+}
+
 }  // namespace
