@@ -15,6 +15,9 @@ packages=(
   libsqlite3-dev sqlite3
   # .xlsx export
   libxlsxwriter-dev
+  # the Debian package (its dependencies from the linked libraries) and the desktop's
+  # entry and file type
+  dpkg-dev desktop-file-utils shared-mime-info
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # windows without a display, Chinese texts, screenshots, report pages, workbook checks

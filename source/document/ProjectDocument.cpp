@@ -53,7 +53,7 @@ std::string AbsolutePath(const std::string& path)
 
 TDocumentPlaces TDocumentPlaces::Default()
 {
-    return {ProgramFolder() + ProjectTemplateName, WorkingCopyFolder()};
+    return {ProgramFile(ProjectTemplateName), WorkingCopyFolder()};
 }
 
 TProjectDocument::TProjectDocument(IProjectDocumentHost& host, std::string workingCopy)

@@ -68,6 +68,9 @@ std::string UserDataFolder()
 
 std::string WorkingCopyFolder()
 {
+    // An installed program's folder is the system's, even when root could write there.
+    if (InstalledProgram())
+        return UserDataFolder();
     return WorkingCopyFolder(ProgramFolder());
 }
 

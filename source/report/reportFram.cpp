@@ -26,7 +26,7 @@ TEWClvxReportFrame::TEWClvxReportFrame(const QString& workingCopy, QWidget* pare
 
 std::string TEWClvxReportFrame::TemplateFileName()
 {
-    return ProgramFolder() + "report.xml";
+    return ProgramFile("report.xml");
 }
 
 TLVXPtr<ILVXMetaData> TEWClvxReportFrame::DoGetMetaData()

@@ -1,5 +1,7 @@
 #include "KDMEngineUtils.h"
 
+#include "ProjectSchema.h"
+
 #include <dlfcn.h>
 
 #include <climits>
@@ -143,18 +145,56 @@ std::string ProgramFolder()
     return folder;
 }
 
+namespace {
+
+// The installed places of shipped files, relative to the program's bin/.
+constexpr const char* InstalledFolders[] = {"../lib/terrava/", "../share/terrava/"};
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+std::string InstalledFile(const std::string& name)
+{
+    for (const char* folder : InstalledFolders) {
+        std::string path = ProgramFolder() + folder + name;
+        if (FileExists(path))
+            return std::filesystem::path(path).lexically_normal().string();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ProgramFile(const std::string& name)
+{
+    const std::string besideProgram = ProgramFolder() + name;
+    if (FileExists(besideProgram))
+        return besideProgram;
+    std::string installed = InstalledFile(name);
+    return installed.empty() ? besideProgram : installed;
+}
+
+bool InstalledProgram()
+{
+    return !FileExists(ProgramFolder() + ProjectTemplateName) &&
+           !InstalledFile(ProjectTemplateName).empty();
+}
+
 std::string EngineLibraryPath(const std::string& libraryName, const char* variable)
 {
     const std::string besideProgram = ProgramFolder() + libraryName;
-    std::error_code error;
-    if (std::filesystem::exists(besideProgram, error)) {
+    if (FileExists(besideProgram)) {
         return besideProgram;
     }
     const char* value = std::getenv(variable);
     if (value && *value) {
         return value;
     }
-    return besideProgram;
+    std::string installed = InstalledFile(libraryName);
+    return installed.empty() ? besideProgram : installed;
 }
 
 std::string KDMEngineFileName()

@@ -24,8 +24,18 @@ TKDMPtr<IKDMEngine> LoadKDMEngineFrom(const std::string& fileName);
 // The folder of the running executable, with a trailing '/'.
 std::string ProgramFolder();
 
+// A file the program ships (template, settings, engine library): beside the program, as
+// in a build folder, else in an installed tree's lib/terrava/ or share/terrava/ beside
+// the program's bin/, else (when it is nowhere) the path beside the program.
+std::string ProgramFile(const std::string& name);
+
+// The program runs from an installed tree (its files under share/terrava/), not from a
+// build folder with its files beside it.
+bool InstalledProgram();
+
 // Where an engine library is looked for: the file in the program's folder when it exists,
-// else the file named by the environment variable, else the program's folder again.
+// else the file named by the environment variable, else the installed library folder,
+// else the program's folder again.
 std::string EngineLibraryPath(const std::string& libraryName, const char* variable);
 
 // The version this program expects, and the rule: the number after the last dot of the

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ProgramVersion.h"
+
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
@@ -23,12 +25,12 @@ TAboutBox::TAboutBox(QWidget* parent)
     product->setFont(big);
     layout->addWidget(product);
 
-    QString version = QApplication::applicationVersion();
+    const QString version = QString::fromStdString(ProgramVersionText());
     auto* text = new QLabel(QStringLiteral("场地平整土方计算（方格网法）\n版本 %1\n\n"
                                            "按方格网法计算建设场地的挖方与填方工程量：\n"
                                            "零线、四方棱柱体与三角棱柱体、二次方格化、\n"
                                            "场地平均设计标高、工程量报表与 Excel 导出。")
-                                .arg(version.isEmpty() ? QStringLiteral("0.1.0") : version));
+                                .arg(version));
     layout->addWidget(text);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "AboutFrm.h"
+#include "ApplicationError.h"
 #include "MainFrm.h"
 #include "UserPrompts.h"
 
@@ -24,12 +25,31 @@ bool TEWCApplication::Start()
     // A lock that cannot be made at all (no writable folder) must not keep the program
     // from starting; only another running instance does.
     if (!Lock.TryAcquire() && Lock.HeldElsewhere()) {
+        if (!StartupFiles.isEmpty() && TInstanceChannel::Send(Lock.Path(), StartupFiles)) {
+            FilesHandedOver = true;
+            return false;
+        }
         UserPrompts().ShowMessage(nullptr, QStringLiteral("程序已经运行"), WarningCaption);
         return false;
     }
     Main = std::make_unique<TMainForm>(Places);
     About = new TAboutBox(Main.get());
     Main->SetAboutBox(About);
+    Main->SetStartupFiles(StartupFiles);
+    // Only with the lock held is the channel ours; without one, later starts are refused
+    // as before.
+    if (Lock.Held()) {
+        Channel = new TInstanceChannel(Main.get());
+        TMainForm* main = Main.get();
+        Channel->SetFileHandler([main](const QString& file) {
+            if (main->isMinimized())
+                main->showMaximized();
+            main->raise();
+            main->activateWindow();
+            RunCommand(main, [main, file] { main->OpenProjectFile(file); });
+        });
+        Channel->Listen(Lock.Path());
+    }
     return true;
 }
 

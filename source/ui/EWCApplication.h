@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include <QStringList>
+
+#include "InstanceChannel.h"
 #include "InstanceLock.h"
 #include "ProjectDocument.h"
 
@@ -28,11 +31,20 @@ public:
     // Start, show the main window and run the message loop; the exit code.
     int Run();
 
+    // Project files to open at start (as a file manager passes them). When another
+    // instance runs, Start hands them to it instead of refusing.
+    void SetStartupFiles(const QStringList& files) { StartupFiles = files; }
+    // Start returned false because the files went to the running instance.
+    bool HandedOver() const { return FilesHandedOver; }
+
     TMainForm* MainForm() const { return Main.get(); }
     TAboutBox* AboutBox() const { return About; }
 
 private:
     TInstanceLock Lock;
+    TInstanceChannel* Channel = nullptr;  // the main window owns it
+    QStringList StartupFiles;
+    bool FilesHandedOver = false;
     TDocumentPlaces Places;
     std::unique_ptr<TMainForm> Main;
     TAboutBox* About = nullptr;  // a dialog of the main window, which owns it

@@ -1,5 +1,7 @@
 #include "MainFrm.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -495,6 +497,15 @@ void TMainForm::RecoverWorkingCopies()
     for (const std::string& copy : copies) DeleteWorkingCopy(copy);
 }
 
+bool TMainForm::OpenProjectFile(const QString& file)
+{
+    if (TProjectForm* form = ProjectWindow()) {
+        if (!form->parentWidget()->close())
+            return false;
+    }
+    return CreateProjectWindow(TProjectMode::Open, file) != nullptr;
+}
+
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -502,7 +513,12 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     FirstShow = false;
     // After the window has appeared, so the question has its owner on screen.
-    QTimer::singleShot(0, this, [this] { RunCommand(this, [this] { RecoverWorkingCopies(); }); });
+    QTimer::singleShot(0, this, [this] {
+        RunCommand(this, [this] { RecoverWorkingCopies(); });
+        // One project at a time: of several files given, the last stays open.
+        for (const QString& file : std::exchange(StartupFiles, {}))
+            OpenProjectFile(file);
+    });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

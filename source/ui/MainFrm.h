@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QMainWindow>
 
 #include "ProjectDocument.h"
@@ -48,6 +49,12 @@ public:
     // copies found unless restoring failed. Runs once when the window is first shown.
     void RecoverWorkingCopies();
 
+    // Opens a project file as Open does, closing the open project first (which asks to
+    // save it); false when the user keeps the open one or the file cannot be opened.
+    bool OpenProjectFile(const QString& file);
+    // Files to open once the window is first shown, after the recovery question.
+    void SetStartupFiles(const QStringList& files) { StartupFiles = files; }
+
     // The enabling rule of the project commands.
     void UpdateActions();
 
@@ -92,4 +99,5 @@ private:
     TAboutBox* AboutBox = nullptr;
     QActionGroup* ThemeGroup = nullptr;
     bool FirstShow = true;
+    QStringList StartupFiles;
 };

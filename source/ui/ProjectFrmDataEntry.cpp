@@ -76,7 +76,7 @@ void TProjectForm::OpenSquareTable()
     TKDMDBGrid& table = *frmGridInData->ggSquareData;
     table.OnEditError = [this](const QString& message) { ShowMessage(message, this); };
     try {
-        table.LoadSettings(QString::fromStdString(ProgramFolder()) + GridSettingsFileName);
+        table.LoadSettings(QString::fromStdString(ProgramFile(GridSettingsFileName)));
     } catch (const EKDMException& error) {
         // The project is still usable: the table then shows every field of a square.
         table.ApplySettings(TKDMGridSettings::ForTable(*grid.SquareTable()));

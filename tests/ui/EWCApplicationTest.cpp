@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -105,6 +106,86 @@ TEST_F(StartUpTest, AboutBoxIsShownModallyByItsAction)
     application.MainForm()->acAbout->trigger();
     EXPECT_EQ(shown, application.AboutBox());
     EXPECT_EQ(Prompts.Shown.back().Text, "关于");
+}
+
+// A project file on disk, as a file manager would pass it.
+std::string SaveProject(const StartUpTest& test, const std::string& name, int cols)
+{
+    TScriptedHost host;
+    auto document = TProjectDocument::New(host, test.Places(), name, cols, 1, 20, 1700000000);
+    const std::string file = test.Folder.File(name + ".ewcdb");
+    host.SaveAnswers.push_back(file);
+    EXPECT_TRUE(document->SaveAsANewFile("另存为"));
+    // Saved and unmodified: closing leaves no working copy to be offered for recovery.
+    EXPECT_TRUE(document->CloseQuery());
+    return file;
+}
+
+TEST_F(StartUpTest, AFileGivenAtStartOpensAfterTheRecoveryQuestion)
+{
+    const std::string file = SaveProject(*this, "场地", 3);
+    TEWCApplication application(LockPath, Places());
+    application.SetStartupFiles({QString::fromStdString(file)});
+    ASSERT_TRUE(application.Start());
+    application.MainForm()->show();
+    ASSERT_TRUE(WaitUntil([&] {
+        ProcessEvents();
+        return application.MainForm()->ProjectWindow() != nullptr;
+    }));
+    EXPECT_EQ(application.MainForm()->ProjectWindow()->FileName().toStdString(), file);
+    EXPECT_EQ(application.MainForm()->ProjectWindow()->Grid().ColCount(), 3);
+}
+
+TEST_F(StartUpTest, ASecondStartWithAFileHandsItToTheRunningInstance)
+{
+    const std::string first = SaveProject(*this, "甲", 2);
+    const std::string second = SaveProject(*this, "乙", 4);
+    TEWCApplication running(LockPath, Places());
+    running.SetStartupFiles({QString::fromStdString(first)});
+    ASSERT_TRUE(running.Start());
+    running.MainForm()->show();
+    ASSERT_TRUE(WaitUntil([&] {
+        ProcessEvents();
+        return running.MainForm()->ProjectWindow() != nullptr;
+    }));
+
+    // The hand-over waits for the running instance's answer, so that instance's events
+    // are served from a thread of their own meanwhile.
+    bool handedOver = false;
+    std::atomic<bool> done = false;
+    std::thread later([&] {
+        TInstanceLock probe(LockPath);
+        EXPECT_FALSE(probe.TryAcquire());
+        handedOver = TInstanceChannel::Send(LockPath, {QString::fromStdString(second)});
+        done = true;
+    });
+    for (int i = 0; i < 1000 && !done; ++i) {
+        ProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    later.join();
+    ASSERT_TRUE(handedOver);
+    // The open project was not modified, so it closes without a question.
+    ASSERT_TRUE(WaitUntil([&] {
+        ProcessEvents();
+        TProjectForm* form = running.MainForm()->ProjectWindow();
+        return form && form->FileName().toStdString() == second;
+    }));
+    EXPECT_EQ(running.MainForm()->ProjectWindow()->Grid().ColCount(), 4);
+    EXPECT_TRUE(Prompts.Shown.empty());
+}
+
+TEST_F(StartUpTest, ASecondStartWithoutAFileOrWithoutAListenerIsStillRefused)
+{
+    const std::string file = SaveProject(*this, "丙", 1);
+    // Held by a lock alone: nobody listens, so the files cannot be handed over.
+    TInstanceLock holder(LockPath);
+    ASSERT_TRUE(holder.TryAcquire());
+    TEWCApplication second(LockPath, Places());
+    second.SetStartupFiles({QString::fromStdString(file)});
+    EXPECT_FALSE(second.Start());
+    EXPECT_FALSE(second.HandedOver());
+    EXPECT_EQ(Prompts.Messages(), QStringList{"程序已经运行"});
 }
 
 // Working copies left behind, from projects of different sizes so it shows which one

@@ -47,7 +47,7 @@ private:
 // shows up in the application's recovery prompt.
 TDocumentPlaces ScratchPlaces(const TTempFolder& scratch)
 {
-    return {ProgramFolder() + ProjectTemplateName, scratch.File("")};
+    return {ProgramFile(ProjectTemplateName), scratch.File("")};
 }
 
 // The words of a command line, taken one by one.

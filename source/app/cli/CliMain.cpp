@@ -2,6 +2,7 @@
 
 #include "CliCommands.h"
 #include "KDMEngineUtils.h"
+#include "ProgramVersion.h"
 #ifdef TERRAVA_CLI_QT
 #include "ExportCommand.h"
 #include "LVXEngineUtils.h"
@@ -15,6 +16,10 @@ int main(int argc, char** argv)
     RegisterReportCommand();
 #endif
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "terrava-cli " << ProgramVersionText() << '\n';
+        return 0;
+    }
     int status = RunCli(args, std::cout, std::cerr);
     std::cout.flush();
 #ifdef TERRAVA_CLI_QT

@@ -38,7 +38,7 @@ int CommandExport(const std::vector<std::string>& args, std::ostream& out)
     TKDMDBDataSource source(grid->SquareTable(), grid->ChildSquareTable(), grid->ProjectTable(),
                             nullptr);
     TKDMDBGrid table;
-    table.LoadSettings(QString::fromStdString(ProgramFolder()) + GridSettingsFileName);
+    table.LoadSettings(QString::fromStdString(ProgramFile(GridSettingsFileName)));
     table.SetDataSource(&source);
     const int sheets =
         TKDMDBGridToExcel::ExportContentToFile(table.Content(), target, true, true, false);
