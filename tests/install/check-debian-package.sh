@@ -17,7 +17,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libsqlite3 qt6-qpa-plugins; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
-dpkg-deb -c "$deb" | grep -q './usr/bin/terrava-cli$' || fail "no /usr/bin/terrava-cli"
+dpkg-deb -c "$deb" >"$work/contents"
+grep -q '\./usr/bin/terrava-cli$' "$work/contents" || fail "no /usr/bin/terrava-cli"
 
 dpkg -x "$deb" "$work/root"
 expected=$(bash "$source/scripts/sample-site.sh" "$build/bin/terrava-cli")

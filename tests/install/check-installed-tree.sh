@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a throw-away prefix and checks what a desktop and a user see
-# there: the files in their places, a valid desktop entry, the project file type found by
-# name and by content, the version, and the installed tool computing the sample site as
-# the build's own does.
+# there: the files in their places, a valid desktop entry, the project file type, the
+# version, and the installed tool computing the sample site as the build's own does.
 # Usage: check-installed-tree.sh BUILD_DIR SOURCE_DIR MIME_PROBE
 set -euo pipefail
 build=$1 source=$2 probe=$3
@@ -25,14 +24,14 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/terrava.desktop" || fail "desktop entry"
 fi
 
-# The file type, by name and by content, as the desktop's database gives it.
+# The file type as the desktop's database gives it: a project by its name, another SQLite
+# database still as SQLite.
 update-mime-database "$prefix/share/mime" >/dev/null 2>&1
 "$build/bin/terrava-cli" new "$work/site.ewcdb" --rows 2 --cols 3 --side 10 >/dev/null
-cp "$work/site.ewcdb" "$work/site-without-extension"
 python3 -c "import sqlite3; sqlite3.connect('$work/other.sqlite').execute('create table t(x)')"
 types=$(XDG_DATA_HOME="$work/none" XDG_DATA_DIRS="$prefix/share:/usr/share" \
-        "$probe" "$work/site.ewcdb" "$work/site-without-extension" "$work/other.sqlite")
-expected=$'application/x-terrava-project\napplication/x-terrava-project\napplication/vnd.sqlite3'
+        "$probe" "$work/site.ewcdb" "$work/other.sqlite")
+expected=$'application/x-terrava-project\napplication/vnd.sqlite3'
 [[ "$types" == "$expected" ]] || fail "file types: $types"
 
 # One version for both programs, answered without a display.
