@@ -29,7 +29,8 @@ fi
 update-mime-database "$prefix/share/mime" >/dev/null 2>&1
 "$build/bin/terrava-cli" new "$work/site.ewcdb" --rows 2 --cols 3 --side 10 >/dev/null
 python3 -c "import sqlite3; sqlite3.connect('$work/other.sqlite').execute('create table t(x)')"
-types=$(XDG_DATA_HOME="$work/none" XDG_DATA_DIRS="$prefix/share:/usr/share" \
+# The probe only asks Qt; the leak checker has nothing of ours to look at there.
+types=$(ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$work/none" XDG_DATA_DIRS="$prefix/share:/usr/share" \
         "$probe" "$work/site.ewcdb" "$work/other.sqlite")
 expected=$'application/x-terrava-project\napplication/vnd.sqlite3'
 [[ "$types" == "$expected" ]] || fail "file types: $types"
