@@ -23,6 +23,7 @@
 #include "ActionIcons.h"
 #include "ApplicationError.h"
 #include "BuildSGFrm.h"
+#include "DataEntryController.h"
 #include "DesktopCalculator.h"
 #include "GLCommonAPI.h"
 #include "GridInDataFrame.h"
@@ -427,7 +428,7 @@ void TMainForm::acExportExcelExecute()
     TProjectForm* form = ProjectWindow();
     if (!form)
         return;
-    form->OpenSquareTable();
+    form->DataEntry().OpenSquareTable();
     // The file is offered beside the project, named after it.
     QString initial;
     if (!form->FileName().isEmpty()) {
@@ -447,8 +448,8 @@ void TMainForm::acExportExcelExecute()
     prompts.ShowInformation = [](QWidget* parent, const QString& text) {
         ShowMessage(text, parent);
     };
-    TKDMDBGridToExcel::ExportGridToExcel(*form->frmGridInData->ggSquareData, true, true, false,
-                                         this, prompts);
+    TKDMDBGridToExcel::ExportGridToExcel(*form->DataEntry().frmGridInData->ggSquareData, true, true,
+                                         false, this, prompts);
 }
 
 // The report shows the project as it stands, saved or not: it reads the working copy,

@@ -1,6 +1,7 @@
-// The window of one open project: the drawing or the data-entry views of its grid, the
-// commands that change the grid's structure and settings, and the file lifecycle of its
-// document (save, save as, the periodic save of the working copy, the close query).
+// The window of one open project: the file lifecycle of its document (save, save as, the
+// periodic save of the working copy, the close query), the settings command, and the
+// switch between its drawing and its data-entry views, which have controllers of their
+// own.
 #pragma once
 
 #include <QWidget>
@@ -8,65 +9,19 @@
 #include <optional>
 #include <string>
 
-#include "GLSurface.h"
 #include "GridChangeDispatcher.h"
 #include "ProjectDocument.h"
 
-class IKDMField;
-class IKDMRecord;
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QMenu;
 class QTimer;
-class QToolBar;
-class TGLGraphic;
-class TFrame1;
-class TKDMDBDataSource;
+class TDataEntryController;
+class TDrawingController;
 class TMainForm;
-class TSGRender;
-class TSquareBase;
-class TSquareGraphic;
 class TSquareGrid;
 
 enum class TProjectMode { New = 0, Open = 1, Recover = 2 };
 
-// A square's place read from its name; ChildRow and ChildCol are -1 for a top-level
-// square.
-struct TSquareNameParts {
-    int Row = 0;
-    int Col = 0;
-    int ChildRow = -1;
-    int ChildCol = -1;
-    friend bool operator==(const TSquareNameParts&, const TSquareNameParts&) = default;
-};
-
-// What the drawing does for the project window's function keys: F2 texts on or off, F3
-// and F4 one zoom step, F6 zero lines on or off.
-class IDrawingKeys {
-public:
-    virtual void ToggleDetail() = 0;
-    virtual void ZoomInStep() = 0;
-    virtual void ZoomOutStep() = 0;
-    virtual void ToggleZeroLine() = 0;
-
-protected:
-    ~IDrawingKeys() = default;
-};
-
-// What a mouse press carries besides its position: the buttons down, the modifier keys
-// and whether it is the second press of a double click.
-struct TMouseShift {
-    Qt::MouseButtons Buttons;
-    Qt::KeyboardModifiers Modifiers;
-    bool Double = false;
-};
-
-class TProjectForm : public QWidget,
-                     private IProjectDocumentHost,
-                     private IGridChangeListener,
-                     private IDrawingKeys,
-                     private IGLSurfaceInput {
+class TProjectForm : public QWidget, private IProjectDocumentHost, private IGridChangeListener {
     Q_OBJECT
 
 public:
@@ -80,6 +35,8 @@ public:
 
     TProjectDocument& Document() const { return *Project; }
     TSquareGrid& Grid() const;
+    TDrawingController& Drawing() const { return *DrawingView; }
+    TDataEntryController& DataEntry() const { return *DataEntryViews; }
     QString WorkingCopy() const;
     QString FileName() const;
     bool Modified() const { return Project->Modified(); }
@@ -98,92 +55,14 @@ public:
     void WriteResultLabels();
     // Writes the working copy (each tick of the timer).
     void Timer1Timer();
-
-    // The drawing's handlers. Positions are in the drawing's device pixels, from the top
-    // left of the window.
     void FormResize();
     void FormActivate();
-    void FormMouseDown(const TMouseShift& shift, double x, double y, QPoint screenPosition);
-    void FormMouseMove(Qt::MouseButtons buttons, double x, double y);
-    void FormMouseUp();
-    void FormMouseWheel(int wheelDelta);
-    void TBXItem1Click();
-    void TBXItem3Click();
-    void TBXItemResetClick();
-    void TBXComboBoxItem1Select(int index);
-    void cbdetailChange();
-    void cbShowZeroLineChange();
-    // The square dialog for the selection, stepping the selection along with it.
-    void ShowSquareDialog();
-    // The dialog's steps: 1 next, -1 previous, 2 last, -2 first; others do nothing.
-    void OnDialogNavigate(int code);
-    // The popup's captions and enabling for the selection.
-    void TBXPopupMenuPopup();
-    // The commands on the selected square.
-    void SubdivideSelection();
-    void RemoveSelectedSubdivision();
-    void SetTriangularPrism(bool on);
-
-    // The data-entry views.
-    // Sizes and heads both matrices for a grid of cols x rows squares.
-    void SetupMatrices(int cols, int rows);
-    // The natural or design elevations of every square into their matrix.
-    void FillMatrix(TSquareGrid& grid, bool natural);
-    // The field's place in the list of fields whose change needs a recomputation.
-    static int FieldIndex(const std::string& fieldName);
-    // None for a name that is not a square's or a child square's.
-    static std::optional<TSquareNameParts> ParseSquareName(const std::string& name);
-    // Fills the table view with the project's squares, once; the views and the export of
-    // the table call it before they read the table.
-    void OpenSquareTable();
-    void ShowTableView();
-    void ShowGraphicView();
-    void frmGridInDataggSquareDataKeyPress(char& key);
-    void frmGridInDatasgNatureGridKeyPress(char& key);
-    void frmGridInDatasgDesignGridKeyPress(char& key);
-    void frmGridInDatasgNatureGridSetEditText(int col, int row, const QString& value);
-    void frmGridInDatasgDesignGridSetEditText(int col, int row, const QString& value);
-    void frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRecord* record,
-                                                IKDMField* field);
-    void frmGridInDatatstMatrixInNatrualHShow();
-    void frmGridInDatatstMatrixInDesignHShow();
-
-    TGLGraphic* GLView() const { return View.get(); }
-    TSGRender* Renderer = nullptr;  // owned by the view
 
     QAction* acSavePrj;
     QAction* acSaveAs;
     QTimer* Timer1;
-    QWidget* dcGraphic;
-    QToolBar* tblGraphic;
-    QAction* TBXItem1;      // 放大
-    QAction* TBXItem3;      // 缩小
-    QAction* TBXItemReset;  // 复位
-    QComboBox* TBXComboBoxItem1;
-    QCheckBox* cbdetail;
-    QCheckBox* cbShowZeroLine;
-    QMenu* TBXPopupMenu;
-    QAction* TBXItempopmenu1;
-    QAction* TBXItempopmenu2;
-    QAction* TBXItempopmenu3;
-    QAction* TBXItempopmenu4;
-    // What F2, F3, F4 and F6 reach, whichever control has the focus: the drawing once it
-    // exists. Not owned.
-    IDrawingKeys* DrawingKeys = nullptr;
-    QWidget* GraphicArea;           // the drawing, over the whole client area
-    TGLSurface* Surface = nullptr;  // the same, where OpenGL is available
-    QWidget* pnlParent;             // holds the data-entry views
-    TFrame1* frmGridInData;
-    // The records of the table view; made when the table is first needed.
-    TKDMDBDataSource* dsSquareAndChildSquare = nullptr;
     // The square the last switch between drawing and table formed or read.
     std::string CurSquareName;
-
-    // Drag and wheel state.
-    double LastX = 0;
-    double LastY = 0;
-    bool Dragging = false;
-    double WheelSteps = 0;
 
 signals:
     // The close query accepted the close.
@@ -195,31 +74,11 @@ protected:
 
 private:
     explicit TProjectForm(TMainForm& mainForm);
-    void BuildDrawingBar();
-    void BuildPopupMenu();
     void ShowProject();
-    void AddDrawingKeys();
-    void DrawingKey(int key);
     void UpdateCaption();
     void PlaceViews();
-    void BuildDataViews();
-    void ConnectDataViews();
-    // A node value typed into a matrix cell, once the text is a number.
-    void MatrixWrite(int col, int row, const QString& value, bool natural);
-    // The selected cell, when it is a top-level square (its parent is the root).
-    bool SelectionIsTopLevel() const;
-    // The square or child square the selected cell draws.
-    TSquareBase* SelectedSquare() const;
-
-    void ToggleDetail() override;
-    void ZoomInStep() override;
-    void ZoomOutStep() override;
-    void ToggleZeroLine() override;
-
-    void SurfaceMouseDown(QMouseEvent& event, bool doubleClick) override;
-    void SurfaceMouseMove(QMouseEvent& event) override;
-    void SurfaceMouseUp(QMouseEvent& event) override;
-    void SurfaceWheel(QWheelEvent& event) override;
+    void ShowTableView();
+    void ShowGraphicView();
 
     std::optional<std::string> ChooseSaveFile(const TSaveFileRequest& request) override;
     TQuestionAnswer AskYesNoCancel(const std::string& text, const std::string& caption) override;
@@ -228,7 +87,8 @@ private:
 
     TMainForm& MainForm;
     std::unique_ptr<TProjectDocument> Project;
-    // Declared after the document: the drawing reads its squares, so it goes first.
-    std::unique_ptr<TGLGraphic> View;
+    // Declared after the document: the views read its squares, so they go first.
+    std::unique_ptr<TDrawingController> DrawingView;
+    std::unique_ptr<TDataEntryController> DataEntryViews;
     bool IsClosing = false;
 };

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DataEntryController.h"
+#include "DrawingController.h"
 #include "ProjectCommands.h"
 #include "SetPrjCalcFrm.h"
 #include "UiTestSupport.h"
@@ -37,10 +39,10 @@ TEST_F(ProjectFormTest, ShowsTheDrawingFirstAndSwitchesToTheTableAndBack)
 {
     TProjectForm* form = NewProject();
     EXPECT_FALSE(form->TableShown());
-    EXPECT_FALSE(form->dcGraphic->isHidden());
+    EXPECT_FALSE(form->Drawing().dcGraphic->isHidden());
     form->SwitchView(true);
     EXPECT_TRUE(form->TableShown());
-    EXPECT_TRUE(form->dcGraphic->isHidden());
+    EXPECT_TRUE(form->Drawing().dcGraphic->isHidden());
     form->SwitchView(false);
     EXPECT_FALSE(form->TableShown());
 }
@@ -177,7 +179,7 @@ TEST_F(ProjectFormTest, FunctionKeysReachTheDrawingBeforeTheFocusedControl)
     Main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
     TProjectForm* form = NewProject();
-    auto* edit = new QLineEdit(form->pnlParent);  // a control of the table views
+    auto* edit = new QLineEdit(form->DataEntry().pnlParent);  // a control of the table views
     form->SwitchView(true);
     edit->show();
     edit->setFocus();
@@ -188,9 +190,9 @@ TEST_F(ProjectFormTest, FunctionKeysReachTheDrawingBeforeTheFocusedControl)
     QTest::keyClick(edit, Qt::Key_F2);
 
     TRecordedKeys keys;
-    form->DrawingKeys = &keys;
+    form->Drawing().DrawingKeys = &keys;
     for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7})
         QTest::keyClick(edit, key);
     EXPECT_EQ(keys.Calls, QStringList({"detail", "in", "out", "zero"}));
-    form->DrawingKeys = nullptr;
+    form->Drawing().DrawingKeys = nullptr;
 }

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "ChildSquare.h"
+#include "DataEntryController.h"
+#include "DrawingController.h"
 #include "GraphiInputFrm.h"
 #include "GridInDataFrame.h"
 #include "KDMDBDataSource.h"
@@ -42,9 +44,9 @@ struct ProjectDataEntryTest : ::testing::Test, TMainWindowFixture {
     }
     TSquareGrid& Grid() const { return Form->Grid(); }
     TSingleSquare& Square(int r, int c) const { return *Grid().SquareAt(r, c); }
-    TStringGrid& Natural() const { return *Form->frmGridInData->sgNatureGrid; }
-    TStringGrid& Design() const { return *Form->frmGridInData->sgDesignGrid; }
-    TKDMDBGrid& Table() const { return *Form->frmGridInData->ggSquareData; }
+    TStringGrid& Natural() const { return *Form->DataEntry().frmGridInData->sgNatureGrid; }
+    TStringGrid& Design() const { return *Form->DataEntry().frmGridInData->sgDesignGrid; }
+    TKDMDBGrid& Table() const { return *Form->DataEntry().frmGridInData->ggSquareData; }
     TCorners NaturalOf(int r, int c) const
     {
         auto& s = Square(r, c);
@@ -53,15 +55,15 @@ struct ProjectDataEntryTest : ::testing::Test, TMainWindowFixture {
     void ShowTab(int index) const
     {
         Form->SwitchView(true);
-        Form->frmGridInData->pgcGridInData->setCurrentIndex(index);
+        Form->DataEntry().frmGridInData->pgcGridInData->setCurrentIndex(index);
     }
     void Subdivide(int r, int c, int n) const { SubdivideSquare(Form->Document(), r, c, n); }
     // The same with the drawing's cells, as the subdivision command leaves them.
     void SubdivideDrawn(int r, int c, int n) const
     {
         Subdivide(r, c, n);
-        Form->Renderer->Root().CellAt(r, c)->Subdivide(n, n, true);
-        Form->Renderer->Root().BindGrid(Grid());
+        Form->Drawing().Renderer->Root().CellAt(r, c)->Subdivide(n, n, true);
+        Form->Drawing().Renderer->Root().BindGrid(Grid());
     }
 };
 
@@ -76,7 +78,7 @@ TEST_F(ProjectDataEntryTest, MatricesHaveACellPerNodeUnderNumberedHeaders)
         EXPECT_EQ(matrix->Cells(0, 1), "1");
         EXPECT_EQ(matrix->Cells(0, 3), "3");
     }
-    auto* tabs = Form->frmGridInData->pgcGridInData;
+    auto* tabs = Form->DataEntry().frmGridInData->pgcGridInData;
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), "表格输入标高数据");
     EXPECT_EQ(tabs->tabText(1), "矩阵输入自然标高");
@@ -87,22 +89,22 @@ TEST_F(ProjectDataEntryTest, MatricesHaveACellPerNodeUnderNumberedHeaders)
 TEST_F(ProjectDataEntryTest, MatrixWriteReachesEverySquareAroundTheNode)
 {
     Open();
-    Form->frmGridInDatasgNatureGridSetEditText(2, 2, "12.5");
+    Form->DataEntry().frmGridInDatasgNatureGridSetEditText(2, 2, "12.5");
     EXPECT_EQ(NaturalOf(1, 1), (TCorners{"", "", "12.5", ""}));
     EXPECT_EQ(NaturalOf(1, 2), (TCorners{"", "", "", "12.5"}));
     EXPECT_EQ(NaturalOf(2, 1), (TCorners{"", "12.5", "", ""}));
     EXPECT_EQ(NaturalOf(2, 2), (TCorners{"12.5", "", "", ""}));
     EXPECT_EQ(NaturalOf(1, 3), (TCorners{"", "", "", ""}));
 
-    Form->frmGridInDatasgNatureGridSetEditText(1, 1, "9");
+    Form->DataEntry().frmGridInDatasgNatureGridSetEditText(1, 1, "9");
     EXPECT_EQ(NaturalOf(1, 1), (TCorners{"9", "", "12.5", ""}));
     EXPECT_EQ(NaturalOf(1, 2), (TCorners{"", "", "", "12.5"}));
 
-    Form->frmGridInDatasgDesignGridSetEditText(4, 3, "11");
+    Form->DataEntry().frmGridInDatasgDesignGridSetEditText(4, 3, "11");
     EXPECT_EQ(Square(2, 3).StoredDesignH(cnC), "11");
     EXPECT_EQ(Square(2, 2).StoredDesignH(cnC), "");
     // An empty text clears the node.
-    Form->frmGridInDatasgNatureGridSetEditText(2, 2, "");
+    Form->DataEntry().frmGridInDatasgNatureGridSetEditText(2, 2, "");
     EXPECT_EQ(NaturalOf(2, 2), (TCorners{"", "", "", ""}));
     EXPECT_TRUE(Prompts.Messages().isEmpty());
 }
@@ -177,14 +179,14 @@ TEST_F(ProjectDataEntryTest, TableWriteOfANaturalElevationReachesTheSharedNode)
     IKDMRecord* record = Square(1, 1).DataRecord();
     QString text = "30.5";
     auto natural = record->FieldByName("NaturalHB");
-    Form->frmGridInDataggSquareDataQueryEditHide(text, record, natural.Get());
+    Form->DataEntry().frmGridInDataggSquareDataQueryEditHide(text, record, natural.Get());
     EXPECT_EQ(text, "30.5");
     EXPECT_EQ(Square(1, 1).NaturalHB(), "30.5");
     EXPECT_EQ(Square(1, 2).NaturalHA(), "30.5");
 
     text = "31";
     auto design = record->FieldByName("DesignHB");
-    Form->frmGridInDataggSquareDataQueryEditHide(text, record, design.Get());
+    Form->DataEntry().frmGridInDataggSquareDataQueryEditHide(text, record, design.Get());
     EXPECT_EQ(text, "31");
     // The grid itself stores the design text into this record alone.
     EXPECT_EQ(Square(1, 2).StoredDesignH(cnA), "");
@@ -199,7 +201,7 @@ TEST_F(ProjectDataEntryTest, RejectedTableTextIsUndoneToTheStoredValue)
     auto field = record->FieldByName("NaturalHA");
     for (const char* bad : {"1.-2", "-", "5-", ".5"}) {
         QString text = bad;
-        Form->frmGridInDataggSquareDataQueryEditHide(text, record, field.Get());
+        Form->DataEntry().frmGridInDataggSquareDataQueryEditHide(text, record, field.Get());
         EXPECT_EQ(text, "12") << bad;
     }
     EXPECT_EQ(Prompts.Messages().size(), 4);
@@ -215,7 +217,8 @@ TEST_F(ProjectDataEntryTest, TableWriteOnAChildRowReachesTheOtherChildren)
     TChildSquare* child = Square(1, 1).ChildAt(1, 1);
     QString text = "20";
     auto field = child->DataRecord()->FieldByName("NaturalHC");
-    Form->frmGridInDataggSquareDataQueryEditHide(text, child->DataRecord(), field.Get());
+    Form->DataEntry().frmGridInDataggSquareDataQueryEditHide(text, child->DataRecord(),
+                                                             field.Get());
     EXPECT_EQ(Square(1, 1).ChildAt(2, 2)->NaturalHA(), "20");
     EXPECT_EQ(Square(1, 1).ChildAt(1, 2)->NaturalHD(), "20");
 }
@@ -283,11 +286,12 @@ TEST(ProjectFormNames, ParseSquareName)
         {"FGa_b", std::nullopt},
         {"合计", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(TProjectForm::ParseSquareName(c.Name), c.Parts) << c.Name;
-    EXPECT_EQ(TProjectForm::FieldIndex("NaturalHA"), 0);
-    EXPECT_EQ(TProjectForm::FieldIndex("NaturalHD"), 3);
-    EXPECT_EQ(TProjectForm::FieldIndex("OnlyCalcByUser"), 13);
-    EXPECT_EQ(TProjectForm::FieldIndex("naturalha"), 14);
+    for (const auto& c : cases)
+        EXPECT_EQ(TDataEntryController::ParseSquareName(c.Name), c.Parts) << c.Name;
+    EXPECT_EQ(TDataEntryController::FieldIndex("NaturalHA"), 0);
+    EXPECT_EQ(TDataEntryController::FieldIndex("NaturalHD"), 3);
+    EXPECT_EQ(TDataEntryController::FieldIndex("OnlyCalcByUser"), 13);
+    EXPECT_EQ(TDataEntryController::FieldIndex("naturalha"), 14);
 }
 
 TEST_F(ProjectDataEntryTest, SwitchingToTheTablePutsTheCursorOnTheSelectedSquare)
@@ -295,18 +299,18 @@ TEST_F(ProjectDataEntryTest, SwitchingToTheTablePutsTheCursorOnTheSelectedSquare
     Open();
     Form->SwitchView(true);
     EXPECT_EQ(Form->CurSquareName, "FG1_1");
-    EXPECT_EQ(Form->frmGridInData->pgcGridInData->currentIndex(), TFrame1::TableTab);
+    EXPECT_EQ(Form->DataEntry().frmGridInData->pgcGridInData->currentIndex(), TFrame1::TableTab);
     ASSERT_TRUE(Table().CurrentRecord());
     EXPECT_EQ(Table().CurrentRecord()->FieldByName("Name")->AsString(), "FG1_1");
     Form->SwitchView(false);
 
-    Form->Renderer->SelectSquare(2, 3);
+    Form->Drawing().Renderer->SelectSquare(2, 3);
     Form->SwitchView(true);
     EXPECT_EQ(Table().CurrentRecord()->FieldByName("Name")->AsString(), "FG2_3");
     Form->SwitchView(false);
 
     SubdivideDrawn(1, 2, 3);
-    Form->Renderer->SelectSquare(1, 2, 3, 2);
+    Form->Drawing().Renderer->SelectSquare(1, 2, 3, 2);
     Form->SwitchView(true);
     EXPECT_EQ(Form->CurSquareName, "FG1_2:3_2");
     EXPECT_EQ(Table().CurrentRecord()->FieldByName("Name")->AsString(), "FG1_2:3_2");
@@ -318,8 +322,8 @@ TEST_F(ProjectDataEntryTest, SwitchingToTheDrawingSelectsTheSquareOfTheTableRow)
     Form->SwitchView(true);
     ASSERT_TRUE(Table().LocateField(Square(2, 2).DataRecord()->FindField("Name").Get()));
     Form->SwitchView(false);
-    ASSERT_TRUE(Form->Renderer->Selection());
-    EXPECT_EQ(Form->Renderer->Selection(), Form->Renderer->Root().CellAt(2, 2));
+    ASSERT_TRUE(Form->Drawing().Renderer->Selection());
+    EXPECT_EQ(Form->Drawing().Renderer->Selection(), Form->Drawing().Renderer->Root().CellAt(2, 2));
     EXPECT_EQ(Form->CurSquareName, "FG2_2");
 
     // A subdivided square selects its first child.
@@ -327,7 +331,8 @@ TEST_F(ProjectDataEntryTest, SwitchingToTheDrawingSelectsTheSquareOfTheTableRow)
     Form->SwitchView(true);
     ASSERT_TRUE(Table().LocateField(Square(1, 3).DataRecord()->FindField("Name").Get()));
     Form->SwitchView(false);
-    EXPECT_EQ(Form->Renderer->Selection(), Form->Renderer->Root().CellAt(1, 3)->CellAt(1, 1));
+    EXPECT_EQ(Form->Drawing().Renderer->Selection(),
+              Form->Drawing().Renderer->Root().CellAt(1, 3)->CellAt(1, 1));
 
     // A child square's row selects that child.
     Form->SwitchView(true);
@@ -335,32 +340,33 @@ TEST_F(ProjectDataEntryTest, SwitchingToTheDrawingSelectsTheSquareOfTheTableRow)
     ASSERT_TRUE(Table().LocateField(child->DataRecord()->FindField("Name").Get()));
     Form->SwitchView(false);
     EXPECT_EQ(Form->CurSquareName, "FG1_3:2_1");
-    EXPECT_EQ(Form->Renderer->Selection(), Form->Renderer->Root().CellAt(1, 3)->CellAt(2, 1));
+    EXPECT_EQ(Form->Drawing().Renderer->Selection(),
+              Form->Drawing().Renderer->Root().CellAt(1, 3)->CellAt(2, 1));
 }
 
 // The dialog opens on the selection, and its steps move the selection with it.
 TEST_F(ProjectDataEntryTest, SquareDialogStepsTheDrawingsSelection)
 {
     Open();
-    Form->Renderer->SelectSquare(1, 2);
+    Form->Drawing().Renderer->SelectSquare(1, 2);
     std::vector<TSquareGraphic*> seen;
     Prompts.Dialogs.push_back([&](QDialog& dialog) {
         auto& form = dynamic_cast<TGraphicInDataForm&>(dialog);
         EXPECT_EQ(form.lblSquareName->text(), "FG1_2");
         form.acNextExecute();
-        seen.push_back(Form->Renderer->Selection());
+        seen.push_back(Form->Drawing().Renderer->Selection());
         form.acLastExecute();
-        seen.push_back(Form->Renderer->Selection());
+        seen.push_back(Form->Drawing().Renderer->Selection());
         form.acPreExecute();
-        seen.push_back(Form->Renderer->Selection());
+        seen.push_back(Form->Drawing().Renderer->Selection());
         form.acFirstExecute();
-        seen.push_back(Form->Renderer->Selection());
+        seen.push_back(Form->Drawing().Renderer->Selection());
         form.acCloseExecute();
         return QDialog::Accepted;
     });
-    Form->TBXItempopmenu1->trigger();
+    Form->Drawing().TBXItempopmenu1->trigger();
     EXPECT_EQ(Prompts.Unanswered, 0);
-    auto& root = Form->Renderer->Root();
+    auto& root = Form->Drawing().Renderer->Root();
     EXPECT_EQ(seen, (std::vector<TSquareGraphic*>{root.CellAt(1, 3), root.CellAt(2, 3),
                                                   root.CellAt(2, 2), root.CellAt(1, 1)}));
 }
@@ -369,19 +375,19 @@ TEST_F(ProjectDataEntryTest, SquareDialogOnAChildStepsAmongTheChildren)
 {
     Open();
     SubdivideDrawn(2, 2, 2);
-    Form->Renderer->SelectSquare(2, 2, 1, 2);
+    Form->Drawing().Renderer->SelectSquare(2, 2, 1, 2);
     std::vector<TSquareGraphic*> seen;
     Prompts.Dialogs.push_back([&](QDialog& dialog) {
         auto& form = dynamic_cast<TGraphicInDataForm&>(dialog);
         EXPECT_EQ(form.lblSquareName->text(), "FG2_2:1_2");
         form.acLastExecute();
-        seen.push_back(Form->Renderer->Selection());
+        seen.push_back(Form->Drawing().Renderer->Selection());
         form.acFirstExecute();
-        seen.push_back(Form->Renderer->Selection());
+        seen.push_back(Form->Drawing().Renderer->Selection());
         return QDialog::Accepted;
     });
-    Form->ShowSquareDialog();
-    auto* parent = Form->Renderer->Root().CellAt(2, 2);
+    Form->Drawing().ShowSquareDialog();
+    auto* parent = Form->Drawing().Renderer->Root().CellAt(2, 2);
     EXPECT_EQ(seen, (std::vector<TSquareGraphic*>{parent->CellAt(2, 2), parent->CellAt(1, 1)}));
 }
 
@@ -389,7 +395,7 @@ TEST_F(ProjectDataEntryTest, NoDialogWithoutASelection)
 {
     Open();
     const auto shown = Prompts.Texts("dialog").size();
-    Form->ShowSquareDialog();
+    Form->Drawing().ShowSquareDialog();
     EXPECT_EQ(Prompts.Texts("dialog").size(), shown);
 }
 
@@ -399,7 +405,8 @@ TEST_F(ProjectDataEntryTest, NoDialogWithoutASelection)
 TEST_F(ProjectDataEntryTest, ExportExcelWritesTheTableWhicheverViewShows)
 {
     Open();
-    ASSERT_EQ(Form->dsSquareAndChildSquare, nullptr) << "the table is made when first needed";
+    ASSERT_EQ(Form->DataEntry().dsSquareAndChildSquare, nullptr)
+        << "the table is made when first needed";
     const QString path = QString::fromStdString(Files.File("录入场地.xls"));
     Prompts.Files.push_back(path);
     Main->acExportExcel->trigger();
@@ -416,7 +423,7 @@ TEST_F(ProjectDataEntryTest, ExportExcelWritesTheTableWhicheverViewShows)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(8).toHex(), "d0cf11e0a1b11ae1") << "a compound file";
-    EXPECT_NE(Form->dsSquareAndChildSquare, nullptr);
+    EXPECT_NE(Form->DataEntry().dsSquareAndChildSquare, nullptr);
 }
 
 TEST_F(ProjectDataEntryTest, ExportExcelToAFileThatCannotBeWrittenShowsWhy)

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include "DrawingController.h"
 #include "GLUnit.h"
 #include "GraphiInputFrm.h"
 #include "ProjectFrm.h"
@@ -33,12 +34,12 @@ struct ProjectDrawingTest : ::testing::Test, TMainWindowFixture {
         ASSERT_TRUE(Form);
         ProcessEvents();
     }
-    bool Drawn() const { return Form->Surface && Form->Surface->isValid(); }
-    TSGRender& Renderer() const { return *Form->Renderer; }
-    TGLGraphic& View() const { return *Form->GLView(); }
+    bool Drawn() const { return Form->Drawing().Surface && Form->Drawing().Surface->isValid(); }
+    TSGRender& Renderer() const { return *Form->Drawing().Renderer; }
+    TGLGraphic& View() const { return *Form->Drawing().GLView(); }
 
     // Draws a frame now and returns it.
-    QImage Frame() const { return Form->Surface->grabFramebuffer(); }
+    QImage Frame() const { return Form->Drawing().Surface->grabFramebuffer(); }
 
     // The pixel of the drawing where the centre of square (r, c) shows.
     QPoint CentreOf(int r, int c) const
@@ -63,8 +64,8 @@ struct ProjectDrawingTest : ::testing::Test, TMainWindowFixture {
     void Press(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at,
                bool doubleClick = false)
     {
-        Form->FormMouseDown({button, modifiers, doubleClick}, at.x(), at.y(), at);
-        Form->FormMouseUp();
+        Form->Drawing().FormMouseDown({button, modifiers, doubleClick}, at.x(), at.y(), at);
+        Form->Drawing().FormMouseUp();
     }
 };
 
@@ -80,48 +81,48 @@ TEST_F(ProjectDrawingTest, ToolBarHoldsTheZoomItemsTheListAndTheTwoSwitches)
 {
     Open();
     QStringList texts;
-    for (QAction* action : Form->tblGraphic->actions())
+    for (QAction* action : Form->Drawing().tblGraphic->actions())
         texts << (action->isSeparator() ? "|" : action->text());
     // The list and the check boxes sit in widget actions without text of their own.
     EXPECT_EQ(texts.mid(0, 6), QStringList({"放大", "|", "缩小", "|", "复位", "|"}));
-    ASSERT_EQ(Form->TBXComboBoxItem1->count(), 19);
-    EXPECT_EQ(Form->TBXComboBoxItem1->itemText(0), "8.3%");
-    EXPECT_EQ(Form->TBXComboBoxItem1->itemText(18), "2000%");
-    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "100%");
-    EXPECT_FALSE(Form->TBXComboBoxItem1->isEditable());
-    EXPECT_EQ(Form->cbdetail->text(), "显示详细信息");
-    EXPECT_EQ(Form->cbShowZeroLine->text(), "显示零线");
-    EXPECT_FALSE(Form->cbdetail->isChecked());
-    EXPECT_FALSE(Form->cbShowZeroLine->isChecked());
-    EXPECT_EQ(Form->dcGraphic->height(), 25);
+    ASSERT_EQ(Form->Drawing().TBXComboBoxItem1->count(), 19);
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->itemText(0), "8.3%");
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->itemText(18), "2000%");
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentText(), "100%");
+    EXPECT_FALSE(Form->Drawing().TBXComboBoxItem1->isEditable());
+    EXPECT_EQ(Form->Drawing().cbdetail->text(), "显示详细信息");
+    EXPECT_EQ(Form->Drawing().cbShowZeroLine->text(), "显示零线");
+    EXPECT_FALSE(Form->Drawing().cbdetail->isChecked());
+    EXPECT_FALSE(Form->Drawing().cbShowZeroLine->isChecked());
+    EXPECT_EQ(Form->Drawing().dcGraphic->height(), 25);
     // The drawing lies under the whole client area, the strip under the bar included.
-    EXPECT_EQ(Form->GraphicArea->geometry(), Form->rect());
+    EXPECT_EQ(Form->Drawing().GraphicArea->geometry(), Form->rect());
 }
 
 TEST_F(ProjectDrawingTest, ZoomItemsMoveTheListOnlyWhenTheLevelChangesAndResetRestoresTheStart)
 {
     Open();
-    Form->TBXItem1->trigger();
+    Form->Drawing().TBXItem1->trigger();
     EXPECT_EQ(View().ZoomLevel(), 8);
-    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "125%");
-    Form->TBXComboBoxItem1Select(18);
-    Form->TBXComboBoxItem1->setCurrentIndex(18);
-    Form->TBXItem1->trigger();  // already at the end
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentText(), "125%");
+    Form->Drawing().TBXComboBoxItem1Select(18);
+    Form->Drawing().TBXComboBoxItem1->setCurrentIndex(18);
+    Form->Drawing().TBXItem1->trigger();  // already at the end
     EXPECT_EQ(View().ZoomLevel(), 18);
-    EXPECT_EQ(Form->TBXComboBoxItem1->currentIndex(), 18);
-    Form->TBXItem3->trigger();
-    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "1700%");
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentIndex(), 18);
+    Form->Drawing().TBXItem3->trigger();
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentText(), "1700%");
 
     View().Translate(3, -2, 0);
-    Form->TBXItemReset->trigger();
+    Form->Drawing().TBXItemReset->trigger();
     EXPECT_EQ(View().ZoomLevel(), 7);
     EXPECT_EQ(View().Scale(), 1.0);
     EXPECT_EQ(View().PanX(), 0);
     EXPECT_EQ(View().PanY(), 1.3);
-    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "100%");
-    for (int i = 0; i < 8; ++i) Form->TBXItem3->trigger();
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentText(), "100%");
+    for (int i = 0; i < 8; ++i) Form->Drawing().TBXItem3->trigger();
     EXPECT_EQ(View().ZoomLevel(), 0);
-    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "8.3%");
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentText(), "8.3%");
 }
 
 TEST_F(ProjectDrawingTest, EveryFourthWheelMessageZoomsInItsOwnDirection)
@@ -137,11 +138,11 @@ TEST_F(ProjectDrawingTest, EveryFourthWheelMessageZoomsInItsOwnDirection)
         {{120, 120, 120, 120, 120, 120, 120, 120}, 9},
     };
     for (const TCase& c : cases) {
-        Form->TBXItemReset->trigger();
-        Form->WheelSteps = 0;
-        for (int delta : c.Deltas) Form->FormMouseWheel(delta);
+        Form->Drawing().TBXItemReset->trigger();
+        Form->Drawing().WheelSteps = 0;
+        for (int delta : c.Deltas) Form->Drawing().FormMouseWheel(delta);
         EXPECT_EQ(View().ZoomLevel(), c.Level) << c.Deltas.size() << " messages";
-        EXPECT_EQ(Form->TBXComboBoxItem1->currentIndex(), c.Level);
+        EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentIndex(), c.Level);
     }
 }
 
@@ -151,23 +152,23 @@ TEST_F(ProjectDrawingTest, WheelEventsOfTheDrawingReachTheCounter)
     REQUIRE_DRAWING();
     QPointF at(100, 100);
     for (int i = 0; i < 4; ++i) {
-        QWheelEvent wheel(at, Form->Surface->mapToGlobal(at), QPoint(), QPoint(0, 120),
+        QWheelEvent wheel(at, Form->Drawing().Surface->mapToGlobal(at), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(Form->Surface, &wheel);
+        QCoreApplication::sendEvent(Form->Drawing().Surface, &wheel);
     }
     EXPECT_EQ(View().ZoomLevel(), 8);
-    EXPECT_EQ(Form->WheelSteps, 0);
+    EXPECT_EQ(Form->Drawing().WheelSteps, 0);
 }
 
 TEST_F(ProjectDrawingTest, FunctionKeysSwitchTextsAndZeroLinesAndZoom)
 {
     Open();
-    Form->GraphicArea->setFocus();
+    Form->Drawing().GraphicArea->setFocus();
     QTest::keyClick(Form, Qt::Key_F2);
-    EXPECT_TRUE(Form->cbdetail->isChecked());
+    EXPECT_TRUE(Form->Drawing().cbdetail->isChecked());
     EXPECT_TRUE(Renderer().ShowDetail());
     QTest::keyClick(Form, Qt::Key_F6);
-    EXPECT_TRUE(Form->cbShowZeroLine->isChecked());
+    EXPECT_TRUE(Form->Drawing().cbShowZeroLine->isChecked());
     EXPECT_TRUE(Renderer().ShowZeroLine());
     QTest::keyClick(Form, Qt::Key_F2);
     EXPECT_FALSE(Renderer().ShowDetail());
@@ -175,7 +176,7 @@ TEST_F(ProjectDrawingTest, FunctionKeysSwitchTextsAndZeroLinesAndZoom)
     QTest::keyClick(Form, Qt::Key_F3);
     QTest::keyClick(Form, Qt::Key_F4);
     EXPECT_EQ(View().ZoomLevel(), 8);
-    EXPECT_EQ(Form->TBXComboBoxItem1->currentText(), "125%");
+    EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentText(), "125%");
 }
 
 TEST_F(ProjectDrawingTest, ClickSelectsTheSquareUnderItAndDragPansOnlyFromTheGrid)
@@ -184,18 +185,18 @@ TEST_F(ProjectDrawingTest, ClickSelectsTheSquareUnderItAndDragPansOnlyFromTheGri
     REQUIRE_DRAWING();
     Frame();
     QPoint centre = CentreOf(2, 3);
-    QTest::mousePress(Form->Surface, Qt::LeftButton, {}, centre);
+    QTest::mousePress(Form->Drawing().Surface, Qt::LeftButton, {}, centre);
     ASSERT_TRUE(Renderer().Selection());
     EXPECT_EQ(Renderer().Selection()->CellRow, 2);
     EXPECT_EQ(Renderer().Selection()->CellCol, 3);
-    EXPECT_TRUE(Form->Dragging);
+    EXPECT_TRUE(Form->Drawing().Dragging);
     QImage frame = Frame();
     EXPECT_EQ(frame.pixelColor(centre), QColor(0, 0, 255));
 
     // The plane point grabbed follows the cursor.
-    QTest::mouseMove(Form->Surface, centre + QPoint(40, 25));
-    QTest::mouseRelease(Form->Surface, Qt::LeftButton, {}, centre + QPoint(40, 25));
-    EXPECT_FALSE(Form->Dragging);
+    QTest::mouseMove(Form->Drawing().Surface, centre + QPoint(40, 25));
+    QTest::mouseRelease(Form->Drawing().Surface, Qt::LeftButton, {}, centre + QPoint(40, 25));
+    EXPECT_FALSE(Form->Drawing().Dragging);
     Frame();
     QPoint moved = CentreOf(2, 3);
     EXPECT_NEAR(moved.x(), centre.x() + 40, 1);
@@ -203,11 +204,11 @@ TEST_F(ProjectDrawingTest, ClickSelectsTheSquareUnderItAndDragPansOnlyFromTheGri
 
     // Off the grid: nothing is picked, the highlight stays, and a drag moves nothing.
     double panX = View().PanX(), panY = View().PanY();
-    QTest::mousePress(Form->Surface, Qt::LeftButton, {}, QPoint(5, 300));
+    QTest::mousePress(Form->Drawing().Surface, Qt::LeftButton, {}, QPoint(5, 300));
     EXPECT_EQ(Renderer().Selection(), nullptr);
     EXPECT_TRUE(Renderer().Root().CellAt(2, 3)->Selected);
-    QTest::mouseMove(Form->Surface, QPoint(60, 320));
-    QTest::mouseRelease(Form->Surface, Qt::LeftButton, {}, QPoint(60, 320));
+    QTest::mouseMove(Form->Drawing().Surface, QPoint(60, 320));
+    QTest::mouseRelease(Form->Drawing().Surface, Qt::LeftButton, {}, QPoint(60, 320));
     EXPECT_EQ(View().PanX(), panX);
     EXPECT_EQ(View().PanY(), panY);
 }
@@ -217,21 +218,21 @@ TEST_F(ProjectDrawingTest, RightClickShowsThePopupForTheSquareAndNothingOffTheGr
     Open();
     REQUIRE_DRAWING();
     Frame();
-    QTest::mousePress(Form->Surface, Qt::RightButton, {}, CentreOf(1, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->TBXPopupMenu->isVisible(); }));
+    QTest::mousePress(Form->Drawing().Surface, Qt::RightButton, {}, CentreOf(1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Drawing().TBXPopupMenu->isVisible(); }));
     QStringList captions;
-    for (QAction* action : Form->TBXPopupMenu->actions()) captions << action->text();
+    for (QAction* action : Form->Drawing().TBXPopupMenu->actions()) captions << action->text();
     EXPECT_EQ(captions,
               QStringList({"编辑方格", "添加二次方格化", "三棱柱法计算", "取消三棱柱法"}));
-    EXPECT_TRUE(Form->TBXItempopmenu1->isEnabled());
-    EXPECT_FALSE(Form->TBXItempopmenu4->isEnabled());  // mode 0
-    Form->TBXPopupMenu->hide();
-    QTest::mouseRelease(Form->Surface, Qt::RightButton, {}, CentreOf(1, 1));
+    EXPECT_TRUE(Form->Drawing().TBXItempopmenu1->isEnabled());
+    EXPECT_FALSE(Form->Drawing().TBXItempopmenu4->isEnabled());  // mode 0
+    Form->Drawing().TBXPopupMenu->hide();
+    QTest::mouseRelease(Form->Drawing().Surface, Qt::RightButton, {}, CentreOf(1, 1));
 
-    QTest::mousePress(Form->Surface, Qt::RightButton, {}, QPoint(5, 300));
+    QTest::mousePress(Form->Drawing().Surface, Qt::RightButton, {}, QPoint(5, 300));
     ProcessEvents();
-    EXPECT_FALSE(Form->TBXPopupMenu->isVisible());
-    QTest::mouseRelease(Form->Surface, Qt::RightButton, {}, QPoint(5, 300));
+    EXPECT_FALSE(Form->Drawing().TBXPopupMenu->isVisible());
+    QTest::mouseRelease(Form->Drawing().Surface, Qt::RightButton, {}, QPoint(5, 300));
 }
 
 TEST_F(ProjectDrawingTest, PrismCommandsCycleTheModeAndTheOffItemFollowsIt)
@@ -240,16 +241,16 @@ TEST_F(ProjectDrawingTest, PrismCommandsCycleTheModeAndTheOffItemFollowsIt)
     Renderer().SelectSquare(2, 2);
     std::vector<int> modes;
     for (int i = 0; i < 3; ++i) {
-        Form->TBXItempopmenu3->trigger();
+        Form->Drawing().TBXItempopmenu3->trigger();
         modes.push_back(Square(2, 2).CalcMode());
     }
-    Form->TBXPopupMenuPopup();
-    EXPECT_TRUE(Form->TBXItempopmenu4->isEnabled());
-    Form->TBXItempopmenu4->trigger();
+    Form->Drawing().TBXPopupMenuPopup();
+    EXPECT_TRUE(Form->Drawing().TBXItempopmenu4->isEnabled());
+    Form->Drawing().TBXItempopmenu4->trigger();
     modes.push_back(Square(2, 2).CalcMode());
     EXPECT_EQ(modes, (std::vector<int>{1, 2, 1, 0}));
-    Form->TBXPopupMenuPopup();
-    EXPECT_FALSE(Form->TBXItempopmenu4->isEnabled());
+    Form->Drawing().TBXPopupMenuPopup();
+    EXPECT_FALSE(Form->Drawing().TBXItempopmenu4->isEnabled());
     EXPECT_TRUE(Form->Modified());
 }
 
@@ -258,12 +259,12 @@ TEST_F(ProjectDrawingTest, SubdivisionFromThePopupAndItsRemovalWithTheQuestion)
     Open();
     Renderer().SelectSquare(1, 2);
     Prompts.Dialogs.push_back([](QDialog& dialog) { return dialog.result(); });  // cancelled
-    Form->TBXItempopmenu2->trigger();
+    Form->Drawing().TBXItempopmenu2->trigger();
     EXPECT_EQ(Square(1, 2).GetChildRow(), 0);
     EXPECT_FALSE(Renderer().Root().CellAt(1, 2)->HasCells());
 
     AnswerSubdivision(3);
-    Form->TBXItempopmenu2->trigger();
+    Form->Drawing().TBXItempopmenu2->trigger();
     EXPECT_EQ(Square(1, 2).GetChildRow(), 3);
     TSquareGraphic* cell = Renderer().Root().CellAt(1, 2);
     ASSERT_EQ(cell->Cells.size(), 9u);
@@ -271,12 +272,12 @@ TEST_F(ProjectDrawingTest, SubdivisionFromThePopupAndItsRemovalWithTheQuestion)
 
     // On a child square the same item removes the subdivision, after asking.
     Renderer().SelectSquare(1, 2, 2, 2);
-    Form->TBXPopupMenuPopup();
-    EXPECT_EQ(Form->TBXItempopmenu2->text(), "删除二次化方格");
+    Form->Drawing().TBXPopupMenuPopup();
+    EXPECT_EQ(Form->Drawing().TBXItempopmenu2->text(), "删除二次化方格");
     Prompts.YesNo = {false, true};
-    Form->TBXItempopmenu2->trigger();
+    Form->Drawing().TBXItempopmenu2->trigger();
     EXPECT_EQ(Square(1, 2).GetChildRow(), 3);
-    Form->TBXItempopmenu2->trigger();
+    Form->Drawing().TBXItempopmenu2->trigger();
     EXPECT_EQ(Prompts.Texts("yesno"),
               QStringList({"是否删除此二次化方格？", "是否删除此二次化方格？"}));
     EXPECT_EQ(Square(1, 2).GetChildRow(), 0);

@@ -1,21 +1,18 @@
-// The project window's data-entry views: the table of squares, the two matrices of node
-// elevations, the switch between them and the drawing, and the square dialog.
+#include "DataEntryController.h"
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ApplicationError.h"
 #include "CheckIllegalChar.h"
-#include "GraphiInputFrm.h"
 #include "GridInDataFrame.h"
 #include "KDMDBDataSource.h"
 #include "KDMDBGrid.h"
 #include "KDMEngineUtils.h"
-#include "ProjectFrm.h"
-#include "Render.h"
+#include "ProjectDocument.h"
 #include "SingleSquare.h"
 #include "SquareGrid.h"
-#include "SquareGridGraphicData.h"
 #include "SquareNames.h"
 #include "StringGrid.h"
 #include "UserPrompts.h"
@@ -28,8 +25,11 @@ constexpr int MatrixRowHeight = 23;
 
 }  // namespace
 
-void TProjectForm::BuildDataViews()
+TDataEntryController::TDataEntryController(QWidget& window) : Window(window)
 {
+    pnlParent = new QWidget(&window);
+    pnlParent->setObjectName("pnlParent");
+    pnlParent->setAutoFillBackground(true);
     frmGridInData = new TFrame1(pnlParent);
     auto* layout = new QVBoxLayout(pnlParent);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,26 +37,33 @@ void TProjectForm::BuildDataViews()
     ConnectDataViews();
 }
 
-void TProjectForm::ConnectDataViews()
+TDataEntryController::~TDataEntryController()
+{
+    // The table view reads its records until it goes; both go before the document.
+    delete frmGridInData;
+    delete dsSquareAndChildSquare;
+}
+
+void TDataEntryController::ConnectDataViews()
 {
     TFrame1& frame = *frmGridInData;
     frame.sgNatureGrid->OnKeyPress = [this](char& key) { frmGridInDatasgNatureGridKeyPress(key); };
     frame.sgDesignGrid->OnKeyPress = [this](char& key) { frmGridInDatasgDesignGridKeyPress(key); };
     frame.sgNatureGrid->OnSetEditText = [this](int col, int row, const QString& value) {
-        RunCommand(this, [&] { frmGridInDatasgNatureGridSetEditText(col, row, value); });
+        RunCommand(&Window, [&] { frmGridInDatasgNatureGridSetEditText(col, row, value); });
     };
     frame.sgDesignGrid->OnSetEditText = [this](int col, int row, const QString& value) {
-        RunCommand(this, [&] { frmGridInDatasgDesignGridSetEditText(col, row, value); });
+        RunCommand(&Window, [&] { frmGridInDatasgDesignGridSetEditText(col, row, value); });
     };
     frame.ggSquareData->OnKeyPress = [this](QKeyEvent&, char& key) {
         frmGridInDataggSquareDataKeyPress(key);
     };
     frame.ggSquareData->OnQueryEditHide = [this](QString& text, IKDMRecord* record,
                                                  IKDMField* field) {
-        RunCommand(this, [&] { frmGridInDataggSquareDataQueryEditHide(text, record, field); });
+        RunCommand(&Window, [&] { frmGridInDataggSquareDataQueryEditHide(text, record, field); });
     };
     connect(frame.pgcGridInData, &QTabWidget::currentChanged, this, [this](int index) {
-        RunCommand(this, [this, index] {
+        RunCommand(&Window, [this, index] {
             if (index == TFrame1::NaturalTab)
                 frmGridInDatatstMatrixInNatrualHShow();
             else if (index == TFrame1::DesignTab)
@@ -65,7 +72,63 @@ void TProjectForm::ConnectDataViews()
     });
 }
 
-void TProjectForm::OpenSquareTable()
+void TDataEntryController::Open(TProjectDocument& document)
+{
+    Project = &document;
+    SetupMatrices(Grid().ColCount(), Grid().RowCount());
+}
+
+TSquareGrid& TDataEntryController::Grid() const
+{
+    return Project->Grid();
+}
+
+void TDataEntryController::Place(const QRect& area)
+{
+    pnlParent->setGeometry(area);
+    pnlParent->raise();
+}
+
+void TDataEntryController::ShowTablePage()
+{
+    pnlParent->setVisible(true);
+    frmGridInData->setVisible(true);
+    frmGridInData->pgcGridInData->setCurrentIndex(TFrame1::TableTab);
+}
+
+void TDataEntryController::Hide()
+{
+    pnlParent->setVisible(false);
+}
+
+bool TDataEntryController::Visible() const
+{
+    return !pnlParent->isHidden();
+}
+
+void TDataEntryController::LocateSquare(const std::string& squareName)
+{
+    OpenSquareTable();
+    TSquareGrid& grid = Grid();
+    TKDMPtr<IKDMRecord> record;
+    auto address = ::ParseSquareName(squareName);
+    if (address && address->ChildRow > 0)
+        record = grid.ChildSquareTable()->FindRecord("Name", squareName);
+    else
+        record = grid.SquareTable()->FindRecord("Name", squareName);
+    if (record) {
+        if (auto field = record->FindField("Name"))
+            frmGridInData->ggSquareData->LocateField(field.Get());
+    }
+    frmGridInData->ggSquareData->setFocus();
+}
+
+TKDMPtr<IKDMRecord> TDataEntryController::CurrentRecord() const
+{
+    return frmGridInData->ggSquareData->CurrentRecord();
+}
+
+void TDataEntryController::OpenSquareTable()
 {
     // Made when first needed: a site of a million squares opens without paying for it.
     if (dsSquareAndChildSquare)
@@ -74,18 +137,18 @@ void TProjectForm::OpenSquareTable()
     dsSquareAndChildSquare = new TKDMDBDataSource(grid.SquareTable(), grid.ChildSquareTable(),
                                                   grid.ProjectTable(), this);
     TKDMDBGrid& table = *frmGridInData->ggSquareData;
-    table.OnEditError = [this](const QString& message) { ShowMessage(message, this); };
+    table.OnEditError = [this](const QString& message) { ShowMessage(message, &Window); };
     try {
         table.LoadSettings(QString::fromStdString(ProgramFile(GridSettingsFileName)));
     } catch (const EKDMException& error) {
         // The project is still usable: the table then shows every field of a square.
         table.ApplySettings(TKDMGridSettings::ForTable(*grid.SquareTable()));
-        ShowMessage(QString::fromStdString(error.what()), this);
+        ShowMessage(QString::fromStdString(error.what()), &Window);
     }
     table.SetDataSource(dsSquareAndChildSquare);
 }
 
-void TProjectForm::SetupMatrices(int cols, int rows)
+void TDataEntryController::SetupMatrices(int cols, int rows)
 {
     for (TStringGrid* matrix : {frmGridInData->sgNatureGrid, frmGridInData->sgDesignGrid}) {
         matrix->SetSize(cols + 2, rows + 2);
@@ -95,7 +158,7 @@ void TProjectForm::SetupMatrices(int cols, int rows)
     }
 }
 
-void TProjectForm::FillMatrix(TSquareGrid& grid, bool natural)
+void TDataEntryController::FillMatrix(TSquareGrid& grid, bool natural)
 {
     // Each node shows the copy its squares would leave there written one after another
     // in row-major order, corners A to D: A of (i, j) inside and on the top and left
@@ -116,12 +179,12 @@ void TProjectForm::FillMatrix(TSquareGrid& grid, bool natural)
     matrix.EndFill();
 }
 
-int TProjectForm::FieldIndex(const std::string& fieldName)
+int TDataEntryController::FieldIndex(const std::string& fieldName)
 {
     return RecomputePosition(fieldName);
 }
 
-std::optional<TSquareNameParts> TProjectForm::ParseSquareName(const std::string& name)
+std::optional<TSquareNameParts> TDataEntryController::ParseSquareName(const std::string& name)
 {
     auto address = ::ParseSquareName(name);
     if (!address)
@@ -134,34 +197,36 @@ std::optional<TSquareNameParts> TProjectForm::ParseSquareName(const std::string&
     return parts;
 }
 
-void TProjectForm::frmGridInDataggSquareDataKeyPress(char& key)
+void TDataEntryController::frmGridInDataggSquareDataKeyPress(char& key)
 {
     FilterSignedDecimal(key);
 }
 
-void TProjectForm::frmGridInDatasgNatureGridKeyPress(char& key)
+void TDataEntryController::frmGridInDatasgNatureGridKeyPress(char& key)
 {
     FilterSignedDecimal(key);
 }
 
-void TProjectForm::frmGridInDatasgDesignGridKeyPress(char& key)
+void TDataEntryController::frmGridInDatasgDesignGridKeyPress(char& key)
 {
     FilterSignedDecimal(key);
 }
 
-void TProjectForm::frmGridInDatasgNatureGridSetEditText(int col, int row, const QString& value)
+void TDataEntryController::frmGridInDatasgNatureGridSetEditText(int col, int row,
+                                                                const QString& value)
 {
     MatrixWrite(col, row, value, true);
 }
 
-void TProjectForm::frmGridInDatasgDesignGridSetEditText(int col, int row, const QString& value)
+void TDataEntryController::frmGridInDatasgDesignGridSetEditText(int col, int row,
+                                                                const QString& value)
 {
     MatrixWrite(col, row, value, false);
 }
 
-void TProjectForm::MatrixWrite(int col, int row, const QString& value, bool natural)
+void TDataEntryController::MatrixWrite(int col, int row, const QString& value, bool natural)
 {
-    if (!CheckFloatText(value, this))
+    if (!CheckFloatText(value, &Window))
         return;
     // The up to four copies of the node are written first, then recomputed once.
     TGridChangeDispatcher::TBatch batch(Project->Dispatcher());
@@ -172,8 +237,8 @@ void TProjectForm::MatrixWrite(int col, int row, const QString& value, bool natu
         Grid().SetNodeDesign(row, col, text);
 }
 
-void TProjectForm::frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRecord* record,
-                                                          IKDMField* field)
+void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRecord* record,
+                                                                  IKDMField* field)
 {
     if (!record || !field)
         return;
@@ -181,7 +246,7 @@ void TProjectForm::frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRec
     const TKDMFieldInfo& info = field->Info();
     if (info.Kind == fkEnum || info.DataType == dtBoolean)
         return;
-    if (!CheckFloatText(text, this)) {
+    if (!CheckFloatText(text, &Window)) {
         text = QString::fromStdString(field->AsString());
         return;
     }
@@ -200,108 +265,12 @@ void TProjectForm::frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRec
     square->SetNaturalH(static_cast<TCorner>(index), text.trimmed().toStdString());
 }
 
-void TProjectForm::frmGridInDatatstMatrixInNatrualHShow()
+void TDataEntryController::frmGridInDatatstMatrixInNatrualHShow()
 {
     FillMatrix(Grid(), true);
 }
 
-void TProjectForm::frmGridInDatatstMatrixInDesignHShow()
+void TDataEntryController::frmGridInDatatstMatrixInDesignHShow()
 {
     FillMatrix(Grid(), false);
-}
-
-void TProjectForm::ShowTableView()
-{
-    OpenSquareTable();
-    TSquareGrid& grid = Grid();
-    TKDMPtr<IKDMRecord> record;
-    TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;
-    if (cell && cell->ParentCell && cell->ParentCell != &Renderer->Root()) {
-        const TSquareGraphic& parent = *cell->ParentCell;
-        CurSquareName =
-            ChildSquareName(parent.CellRow, parent.CellCol, cell->CellRow, cell->CellCol);
-        record = grid.ChildSquareTable()->FindRecord("Name", CurSquareName);
-    } else {
-        CurSquareName = cell ? SquareName(cell->CellRow, cell->CellCol) : SquareName(1, 1);
-        record = grid.SquareTable()->FindRecord("Name", CurSquareName);
-    }
-    dcGraphic->setVisible(false);
-    GraphicArea->setVisible(false);
-    pnlParent->setVisible(true);
-    frmGridInData->setVisible(true);
-    frmGridInData->pgcGridInData->setCurrentIndex(TFrame1::TableTab);
-    PlaceViews();
-    if (record) {
-        if (auto field = record->FindField("Name"))
-            frmGridInData->ggSquareData->LocateField(field.Get());
-    }
-    frmGridInData->ggSquareData->setFocus();
-}
-
-void TProjectForm::ShowGraphicView()
-{
-    TKDMPtr<IKDMRecord> record = frmGridInData->ggSquareData->CurrentRecord();
-    if (record && Renderer) {
-        CurSquareName = record->FieldByName("Name")->AsString();
-        if (CurSquareName.find("FG") != std::string::npos) {
-            if (auto parts = ParseSquareName(CurSquareName)) {
-                auto childRow = record->FindField("ChildRow");
-                const bool isSquare = record->Table().Get() == Grid().SquareTable();
-                if (isSquare && childRow && childRow->AsInteger() >= 2)
-                    Renderer->SelectSquare(parts->Row, parts->Col, 1, 1);
-                else
-                    Renderer->SelectSquare(parts->Row, parts->Col, parts->ChildRow,
-                                           parts->ChildCol);
-            }
-        }
-    }
-    pnlParent->setVisible(false);
-    dcGraphic->setVisible(true);
-    GraphicArea->setVisible(true);
-    PlaceViews();
-    GraphicArea->update();
-}
-
-void TProjectForm::ShowSquareDialog()
-{
-    TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;
-    if (!cell || !cell->ParentCell)
-        return;
-    int row = cell->CellRow, col = cell->CellCol, childRow = -1, childCol = -1;
-    if (cell->ParentCell != &Renderer->Root()) {
-        row = cell->ParentCell->CellRow;
-        col = cell->ParentCell->CellCol;
-        childRow = cell->CellRow;
-        childCol = cell->CellCol;
-    }
-    if (!Grid().SquareOrChild(row, col, childRow, childCol))
-        return;
-    TGraphicInDataForm dialog(this, Grid(), row, col, childRow, childCol,
-                              [this](int code) { OnDialogNavigate(code); });
-    UserPrompts().ExecDialog(dialog);
-}
-
-void TProjectForm::OnDialogNavigate(int code)
-{
-    TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;
-    if (!cell || !cell->ParentCell)
-        return;
-    const int count = static_cast<int>(cell->ParentCell->Cells.size());
-    switch (code) {
-        case 1:
-            Renderer->StepSelection(1);
-            break;
-        case -1:
-            Renderer->StepSelection(-1);
-            break;
-        case 2:
-            Renderer->StepSelection(count - cell->CellIndex - 1);
-            break;
-        case -2:
-            Renderer->StepSelection(-cell->CellIndex);
-            break;
-        default:
-            return;
-    }
-    GraphicArea->update();
 }

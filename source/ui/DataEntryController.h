@@ -1,0 +1,81 @@
+// The project window's data-entry views: the table of squares and the two matrices of
+// node elevations, with what typing into them writes to the grid.
+#pragma once
+
+#include <QObject>
+#include <optional>
+#include <string>
+
+#include "KDMInterface.h"
+
+class QString;
+class QWidget;
+class TFrame1;
+class TKDMDBDataSource;
+class TProjectDocument;
+class TSquareGrid;
+
+// A square's place read from its name; ChildRow and ChildCol are -1 for a top-level
+// square.
+struct TSquareNameParts {
+    int Row = 0;
+    int Col = 0;
+    int ChildRow = -1;
+    int ChildCol = -1;
+    friend bool operator==(const TSquareNameParts&, const TSquareNameParts&) = default;
+};
+
+class TDataEntryController : public QObject {
+public:
+    // Makes the views, hidden, as children of the window; they read and write the
+    // document once it is open (Open).
+    explicit TDataEntryController(QWidget& window);
+    ~TDataEntryController() override;
+
+    void Open(TProjectDocument& document);
+    void Place(const QRect& area);
+    // Shown, with the table's page in front.
+    void ShowTablePage();
+    void Hide();
+    bool Visible() const;
+    // Makes the record of the named square the table's current one, when there is one,
+    // and gives the table the focus.
+    void LocateSquare(const std::string& squareName);
+    // The table's current record, if any.
+    TKDMPtr<IKDMRecord> CurrentRecord() const;
+
+    // Sizes and heads both matrices for a grid of cols x rows squares.
+    void SetupMatrices(int cols, int rows);
+    // The natural or design elevations of every square into their matrix.
+    void FillMatrix(TSquareGrid& grid, bool natural);
+    // The field's place in the list of fields whose change needs a recomputation.
+    static int FieldIndex(const std::string& fieldName);
+    // None for a name that is not a square's or a child square's.
+    static std::optional<TSquareNameParts> ParseSquareName(const std::string& name);
+    // Fills the table view with the project's squares, once; the views and the export of
+    // the table call it before they read the table.
+    void OpenSquareTable();
+    void frmGridInDataggSquareDataKeyPress(char& key);
+    void frmGridInDatasgNatureGridKeyPress(char& key);
+    void frmGridInDatasgDesignGridKeyPress(char& key);
+    void frmGridInDatasgNatureGridSetEditText(int col, int row, const QString& value);
+    void frmGridInDatasgDesignGridSetEditText(int col, int row, const QString& value);
+    void frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRecord* record,
+                                                IKDMField* field);
+    void frmGridInDatatstMatrixInNatrualHShow();
+    void frmGridInDatatstMatrixInDesignHShow();
+
+    QWidget* pnlParent;  // holds the data-entry views
+    TFrame1* frmGridInData;
+    // The records of the table view; made when the table is first needed.
+    TKDMDBDataSource* dsSquareAndChildSquare = nullptr;
+
+private:
+    void ConnectDataViews();
+    TSquareGrid& Grid() const;
+    // A node value typed into a matrix cell, once the text is a number.
+    void MatrixWrite(int col, int row, const QString& value, bool natural);
+
+    QWidget& Window;
+    TProjectDocument* Project = nullptr;
+};

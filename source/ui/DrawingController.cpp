@@ -1,0 +1,502 @@
+#include "DrawingController.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "ApplicationError.h"
+#include "GLCommonAPI.h"
+#include "GLUnit.h"
+#include "GraphiInputFrm.h"
+#include "KDMInterface.h"
+#include "ProjectCommands.h"
+#include "ProjectDocument.h"
+#include "Render.h"
+#include "SecondDivideFrm.h"
+#include "SingleSquare.h"
+#include "SquareGrid.h"
+#include "SquareNames.h"
+#include "UserPrompts.h"
+
+TDrawingController::TDrawingController(QWidget& window) : Window(window)
+{
+    // Without OpenGL (a headless platform) the window keeps its drawing's state and
+    // commands but draws nothing.
+    if (OpenGLAvailable()) {
+        Surface = new TGLSurface(&window);
+        Surface->SetInput(this);
+        GraphicArea = Surface;
+    } else {
+        GraphicArea = new QWidget(&window);
+    }
+    GraphicArea->setObjectName("GraphicArea");
+
+    dcGraphic = new QWidget(&window);
+    dcGraphic->setObjectName("dcGraphic");
+    dcGraphic->setAutoFillBackground(true);
+    auto* dockLayout = new QVBoxLayout(dcGraphic);
+    dockLayout->setContentsMargins(0, 0, 0, 0);
+    tblGraphic = new QToolBar;
+    tblGraphic->setObjectName("tblGraphic");
+    dockLayout->addWidget(tblGraphic);
+    BuildDrawingBar();
+    BuildPopupMenu();
+    AddDrawingKeys();
+}
+
+TDrawingController::~TDrawingController()
+{
+    // The surface outlives this controller by a moment, as a child of the window.
+    if (Surface)
+        Surface->SetInput(nullptr);
+}
+
+void TDrawingController::BuildDrawingBar()
+{
+    tblGraphic->setMovable(false);
+    tblGraphic->setFloatable(false);
+    tblGraphic->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TBXItem1 = tblGraphic->addAction(QStringLiteral("放大"));
+    TBXItem1->setObjectName("TBXItem1");
+    tblGraphic->addSeparator();
+    TBXItem3 = tblGraphic->addAction(QStringLiteral("缩小"));
+    TBXItem3->setObjectName("TBXItem3");
+    tblGraphic->addSeparator();
+    TBXItemReset = tblGraphic->addAction(QStringLiteral("复位"));
+    TBXItemReset->setObjectName("TBXItemReset");
+    tblGraphic->addSeparator();
+    TBXComboBoxItem1 = new QComboBox;
+    TBXComboBoxItem1->setObjectName("TBXComboBoxItem1");
+    TBXComboBoxItem1->setEditable(false);
+    for (const char* text : TGLGraphic::ZoomTexts)
+        TBXComboBoxItem1->addItem(QString::fromUtf8(text));
+    TBXComboBoxItem1->setCurrentIndex(TGLGraphic::DefaultZoomLevel);
+    TBXComboBoxItem1->setFocusPolicy(Qt::NoFocus);
+    tblGraphic->addWidget(TBXComboBoxItem1);
+    tblGraphic->addSeparator();
+    cbdetail = new QCheckBox(QStringLiteral("显示详细信息"));
+    cbdetail->setObjectName("cbdetail");
+    cbdetail->setFocusPolicy(Qt::NoFocus);
+    tblGraphic->addWidget(cbdetail);
+    tblGraphic->addSeparator();
+    cbShowZeroLine = new QCheckBox(QStringLiteral("显示零线"));
+    cbShowZeroLine->setObjectName("cbShowZeroLine");
+    cbShowZeroLine->setFocusPolicy(Qt::NoFocus);
+    tblGraphic->addWidget(cbShowZeroLine);
+
+    auto run = [this](auto handler) {
+        return [this, handler] { RunCommand(&Window, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(TBXItem1, &QAction::triggered, this, run(&TDrawingController::TBXItem1Click));
+    connect(TBXItem3, &QAction::triggered, this, run(&TDrawingController::TBXItem3Click));
+    connect(TBXItemReset, &QAction::triggered, this, run(&TDrawingController::TBXItemResetClick));
+    // Only a choice the user makes; moving the index from code changes no zoom.
+    connect(TBXComboBoxItem1, &QComboBox::activated, this, [this](int index) {
+        RunCommand(&Window, [this, index] { TBXComboBoxItem1Select(index); });
+    });
+    connect(cbdetail, &QCheckBox::toggled, this, run(&TDrawingController::cbdetailChange));
+    connect(cbShowZeroLine, &QCheckBox::toggled, this,
+            run(&TDrawingController::cbShowZeroLineChange));
+}
+
+void TDrawingController::BuildPopupMenu()
+{
+    TBXPopupMenu = new QMenu(&Window);
+    TBXPopupMenu->setObjectName("TBXPopupMenu");
+    TBXItempopmenu1 = TBXPopupMenu->addAction(QStringLiteral("编辑方格"));
+    TBXItempopmenu2 = TBXPopupMenu->addAction(QStringLiteral("二次方格化"));
+    TBXItempopmenu3 = TBXPopupMenu->addAction(QStringLiteral("三棱柱法计算"));
+    TBXItempopmenu4 = TBXPopupMenu->addAction(QStringLiteral("取消三棱柱法"));
+    connect(TBXPopupMenu, &QMenu::aboutToShow, this, &TDrawingController::TBXPopupMenuPopup);
+    connect(TBXItempopmenu1, &QAction::triggered, this,
+            [this] { RunCommand(&Window, [this] { ShowSquareDialog(); }); });
+    connect(TBXItempopmenu2, &QAction::triggered, this, [this] {
+        RunCommand(&Window, [this] {
+            if (SelectionIsTopLevel())
+                SubdivideSelection();
+            else
+                RemoveSelectedSubdivision();
+        });
+    });
+    connect(TBXItempopmenu3, &QAction::triggered, this,
+            [this] { RunCommand(&Window, [this] { SetTriangularPrism(true); }); });
+    connect(TBXItempopmenu4, &QAction::triggered, this,
+            [this] { RunCommand(&Window, [this] { SetTriangularPrism(false); }); });
+}
+
+// Shortcuts of the window reach it before any of its controls sees the key.
+void TDrawingController::AddDrawingKeys()
+{
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), &Window);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, key] { DrawingKey(key); });
+    }
+}
+
+void TDrawingController::DrawingKey(int key)
+{
+    if (!DrawingKeys)
+        return;
+    RunCommand(&Window, [this, key] {
+        switch (key) {
+            case Qt::Key_F2:
+                DrawingKeys->ToggleDetail();
+                break;
+            case Qt::Key_F3:
+                DrawingKeys->ZoomInStep();
+                break;
+            case Qt::Key_F4:
+                DrawingKeys->ZoomOutStep();
+                break;
+            case Qt::Key_F6:
+                DrawingKeys->ToggleZeroLine();
+                break;
+        }
+    });
+}
+
+void TDrawingController::Open(TProjectDocument& document)
+{
+    Project = &document;
+    auto renderer = std::make_unique<TSGRender>(Grid().RowCount(), Grid().ColCount(), Grid());
+    Renderer = renderer.get();
+    View = std::make_unique<TGLGraphic>(Surface, std::move(renderer));
+    TBXComboBoxItem1->setCurrentIndex(TGLGraphic::DefaultZoomLevel);
+    DrawingKeys = this;
+}
+
+TSquareGrid& TDrawingController::Grid() const
+{
+    return Project->Grid();
+}
+
+void TDrawingController::Place(const QRect& area, int dockHeight)
+{
+    GraphicArea->setGeometry(area);
+    dcGraphic->setGeometry(area.x(), area.y(), area.width(), dockHeight);
+    dcGraphic->raise();
+}
+
+void TDrawingController::SetVisible(bool visible)
+{
+    dcGraphic->setVisible(visible);
+    GraphicArea->setVisible(visible);
+}
+
+void TDrawingController::InvalidateSquares()
+{
+    if (Renderer) {
+        Renderer->InvalidateGeometry();
+        GraphicArea->update();
+    }
+}
+
+std::string TDrawingController::SelectedSquareName() const
+{
+    TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;
+    if (cell && cell->ParentCell && cell->ParentCell != &Renderer->Root()) {
+        const TSquareGraphic& parent = *cell->ParentCell;
+        return ChildSquareName(parent.CellRow, parent.CellCol, cell->CellRow, cell->CellCol);
+    }
+    return cell ? SquareName(cell->CellRow, cell->CellCol) : SquareName(1, 1);
+}
+
+void TDrawingController::SelectRecordSquare(IKDMRecord& record)
+{
+    if (!Renderer)
+        return;
+    const std::string name = record.FieldByName("Name")->AsString();
+    if (name.find("FG") == std::string::npos)
+        return;
+    auto address = ParseSquareName(name);
+    if (!address)
+        return;
+    auto childRow = record.FindField("ChildRow");
+    const bool isSquare = record.Table().Get() == Grid().SquareTable();
+    if (isSquare && childRow && childRow->AsInteger() >= 2)
+        Renderer->SelectSquare(address->Row, address->Col, 1, 1);
+    else if (address->ChildRow > 0)
+        Renderer->SelectSquare(address->Row, address->Col, address->ChildRow, address->ChildCol);
+    else
+        Renderer->SelectSquare(address->Row, address->Col, -1, -1);
+}
+
+void TDrawingController::FormResize()
+{
+    // The drawing paints its next frame after a resize by itself.
+    if (View)
+        View->InitGL();
+}
+
+void TDrawingController::FormActivate()
+{
+    if (!View)
+        return;
+    View->InitGL();
+    View->Draw();
+}
+
+void TDrawingController::FormMouseDown(const TMouseShift& shift, double x, double y,
+                                       QPoint screenPosition)
+{
+    if (!View)
+        return;
+    const bool left = shift.Buttons.testFlag(Qt::LeftButton);
+    const bool right = shift.Buttons.testFlag(Qt::RightButton);
+    const bool withShift = shift.Modifiers.testFlag(Qt::ShiftModifier);
+    const bool withAlt = shift.Modifiers.testFlag(Qt::AltModifier);
+    if (shift.Buttons == Qt::LeftButton && shift.Modifiers == Qt::NoModifier && !shift.Double) {
+        Dragging = true;
+        LastX = x;
+        LastY = y;
+    }
+    if (Renderer->SelectAt(x, y)) {
+        if (shift.Double && left && !withShift)
+            ShowSquareDialog();
+        if (withAlt && left && SelectionIsTopLevel())
+            SubdivideSelection();
+        if (withAlt && right && Renderer->Selection() && Renderer->Selection()->IsChild)
+            RemoveSelectedSubdivision();
+        if (withShift && left)
+            SetTriangularPrism(true);
+        if (withShift && right)
+            SetTriangularPrism(false);
+    }
+    if (right && !withShift && !withAlt && Renderer->Selection())
+        TBXPopupMenu->popup(screenPosition);
+}
+
+void TDrawingController::FormMouseMove(Qt::MouseButtons buttons, double x, double y)
+{
+    if (!View || !buttons.testFlag(Qt::LeftButton) || !Dragging)
+        return;
+    View->Pan(LastX, LastY, x, y);
+    LastX = x;
+    LastY = y;
+}
+
+void TDrawingController::FormMouseUp()
+{
+    Dragging = false;
+}
+
+void TDrawingController::FormMouseWheel(int wheelDelta)
+{
+    if (!View)
+        return;
+    // Every fourth wheel message zooms one level, in its own direction.
+    WheelSteps += 0.25;
+    if (wheelDelta > 0 && View->ZoomIn(WheelSteps))
+        TBXComboBoxItem1->setCurrentIndex(TBXComboBoxItem1->currentIndex() + 1);
+    if (wheelDelta < 0 && View->ZoomOut(WheelSteps))
+        TBXComboBoxItem1->setCurrentIndex(TBXComboBoxItem1->currentIndex() - 1);
+    if (WheelSteps >= 1)
+        WheelSteps = 0;
+}
+
+void TDrawingController::TBXItem1Click()
+{
+    if (View && View->ZoomIn(1))
+        TBXComboBoxItem1->setCurrentIndex(TBXComboBoxItem1->currentIndex() + 1);
+}
+
+void TDrawingController::TBXItem3Click()
+{
+    if (View && View->ZoomOut(1))
+        TBXComboBoxItem1->setCurrentIndex(TBXComboBoxItem1->currentIndex() - 1);
+}
+
+void TDrawingController::TBXItemResetClick()
+{
+    TBXComboBoxItem1->setCurrentIndex(TGLGraphic::DefaultZoomLevel);
+    if (View)
+        View->Reset();
+}
+
+void TDrawingController::TBXComboBoxItem1Select(int index)
+{
+    if (View)
+        View->SetZoomLevel(index);
+}
+
+void TDrawingController::cbdetailChange()
+{
+    if (Renderer)
+        Renderer->SetShowDetail(cbdetail->isChecked());
+}
+
+void TDrawingController::cbShowZeroLineChange()
+{
+    if (Renderer)
+        Renderer->SetShowZeroLine(cbShowZeroLine->isChecked());
+}
+
+void TDrawingController::ToggleDetail()
+{
+    cbdetail->toggle();
+}
+
+void TDrawingController::ZoomInStep()
+{
+    TBXItem1Click();
+}
+
+void TDrawingController::ZoomOutStep()
+{
+    TBXItem3Click();
+}
+
+void TDrawingController::ToggleZeroLine()
+{
+    cbShowZeroLine->toggle();
+}
+
+bool TDrawingController::SelectionIsTopLevel() const
+{
+    return Renderer && Renderer->Selection() &&
+           Renderer->Selection()->ParentCell == &Renderer->Root();
+}
+
+TSquareBase* TDrawingController::SelectedSquare() const
+{
+    TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;
+    if (!cell || !cell->ParentCell)
+        return nullptr;
+    if (cell->ParentCell == &Renderer->Root())
+        return Grid().SquareAt(cell->CellRow, cell->CellCol);
+    const TSquareGraphic& parent = *cell->ParentCell;
+    return Grid().SquareOrChild(parent.CellRow, parent.CellCol, cell->CellRow, cell->CellCol);
+}
+
+void TDrawingController::TBXPopupMenuPopup()
+{
+    TBXItempopmenu2->setText(SelectionIsTopLevel() ? QStringLiteral("添加二次方格化")
+                                                   : QStringLiteral("删除二次化方格"));
+    TSquareBase* square = SelectedSquare();
+    TBXItempopmenu4->setEnabled(square && square->CalcMode() != 0);
+}
+
+void TDrawingController::SubdivideSelection()
+{
+    if (!SelectionIsTopLevel())
+        return;
+    TSquareGraphic* cell = Renderer->Selection();
+    TSingleSquare* square = Grid().SquareAt(cell->CellRow, cell->CellCol);
+    // A square already split (selected from the table) is not split again.
+    if (!square || cell->HasCells() || square->GetChildRow() >= 2)
+        return;
+    TSecondDivideForm dialog(&Window);
+    if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    Renderer->SetShowDetail(false);
+    const int n = dialog.Count();
+    cell->Subdivide(n, n, true);
+    try {
+        SubdivideSquare(*Project, cell->CellRow, cell->CellCol, n);
+    } catch (...) {
+        cell->ClearCells();
+        Renderer->SetShowDetail(cbdetail->isChecked());
+        throw;
+    }
+    Renderer->SetShowDetail(cbdetail->isChecked());
+}
+
+void TDrawingController::RemoveSelectedSubdivision()
+{
+    TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;
+    if (!cell || !cell->IsChild || !cell->ParentCell)
+        return;
+    if (!UserPrompts().AskYesNo(&Window, QStringLiteral("是否删除此二次化方格？"), QuestionCaption))
+        return;
+    TSquareGraphic* parent = cell->ParentCell;
+    // The child cells draw child squares that go now; they go first.
+    Renderer->ClearChildren(parent);
+    RemoveSubdivision(*Project, parent->CellRow, parent->CellCol);
+}
+
+void TDrawingController::SetTriangularPrism(bool on)
+{
+    TSquareBase* square = SelectedSquare();
+    if (!square)
+        return;
+    const int mode = square->CalcMode();
+    square->SetCalcMode(!on ? 0 : (mode == 0 || mode == 2) ? 1 : 2);
+    Renderer->Redraw();
+}
+
+void TDrawingController::ShowSquareDialog()
+{
+    TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;
+    if (!cell || !cell->ParentCell)
+        return;
+    int row = cell->CellRow, col = cell->CellCol, childRow = -1, childCol = -1;
+    if (cell->ParentCell != &Renderer->Root()) {
+        row = cell->ParentCell->CellRow;
+        col = cell->ParentCell->CellCol;
+        childRow = cell->CellRow;
+        childCol = cell->CellCol;
+    }
+    if (!Grid().SquareOrChild(row, col, childRow, childCol))
+        return;
+    TGraphicInDataForm dialog(&Window, Grid(), row, col, childRow, childCol,
+                              [this](int code) { OnDialogNavigate(code); });
+    UserPrompts().ExecDialog(dialog);
+}
+
+void TDrawingController::OnDialogNavigate(int code)
+{
+    TSquareGraphic* cell = Renderer ? Renderer->Selection() : nullptr;
+    if (!cell || !cell->ParentCell)
+        return;
+    const int count = static_cast<int>(cell->ParentCell->Cells.size());
+    switch (code) {
+        case 1:
+            Renderer->StepSelection(1);
+            break;
+        case -1:
+            Renderer->StepSelection(-1);
+            break;
+        case 2:
+            Renderer->StepSelection(count - cell->CellIndex - 1);
+            break;
+        case -2:
+            Renderer->StepSelection(-cell->CellIndex);
+            break;
+        default:
+            return;
+    }
+    GraphicArea->update();
+}
+
+void TDrawingController::SurfaceMouseDown(QMouseEvent& event, bool doubleClick)
+{
+    QPointF at = Surface->ToPixels(event.position());
+    TMouseShift shift{event.buttons(), event.modifiers(), doubleClick};
+    RunCommand(&Window,
+               [&] { FormMouseDown(shift, at.x(), at.y(), event.globalPosition().toPoint()); });
+}
+
+void TDrawingController::SurfaceMouseMove(QMouseEvent& event)
+{
+    QPointF at = Surface->ToPixels(event.position());
+    RunCommand(&Window, [&] { FormMouseMove(event.buttons(), at.x(), at.y()); });
+}
+
+void TDrawingController::SurfaceMouseUp(QMouseEvent&)
+{
+    FormMouseUp();
+}
+
+void TDrawingController::SurfaceWheel(QWheelEvent& event)
+{
+    const int delta = event.angleDelta().y();
+    if (delta != 0)
+        RunCommand(&Window, [&] { FormMouseWheel(delta); });
+}
