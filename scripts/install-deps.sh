@@ -11,8 +11,8 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n
   # fixed-function OpenGL, GLU and Mesa's software renderer
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  # project files
-  libsqlite3-dev sqlite3
+  # project files; the edit journal's checksums
+  libsqlite3-dev sqlite3 zlib1g-dev
   # .xlsx export
   libxlsxwriter-dev
   # the Debian package (its dependencies from the linked libraries) and the desktop's

@@ -1,9 +1,13 @@
 #include "ProjectDocument.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
+#include "EditJournal.h"
 #include "KDMEngineUtils.h"
+#include "KDMUpdateScope.h"
+#include "ProjectCommand.h"
 #include "ProjectSchema.h"
 #include "SquareGrid.h"
 #include "WorkingCopy.h"
@@ -145,7 +149,6 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
 
     switch (mode) {
         case TMode::New:
-            WriteModel(WorkingCopyPath);
             break;
         case TMode::Open:
             SquareGrid->SetSavePath(AbsolutePath(source));
@@ -155,8 +158,15 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
             SavedFileName = SquareGrid->SavePath();
             if (SavedFileName.empty())
                 SavedFileName = WorkingCopyPath;
+            ReplayJournal(source);
             break;
     }
+    // The open project's journal starts from the copy on disk; a new or recovered
+    // project's copy is written first.
+    if (mode == TMode::Open)
+        StartJournal();
+    else
+        WriteWorkingCopy();
     // Shown: whatever opening wrote is not an unsaved change, but a restored project's
     // content was never saved.
     IsModified = mode == TMode::Recover;
@@ -167,12 +177,74 @@ void TProjectDocument::WriteModel(const std::string& fileName)
     KDMEngine()->CreateWriter()->SaveToFile(fileName, ProjectModel.Get(), true, true);
 }
 
+void TProjectDocument::WriteWorkingCopy()
+{
+    Journal.reset();
+    WriteModel(WorkingCopyPath);
+    StartJournal();
+}
+
+void TProjectDocument::StartJournal()
+{
+    Journal = TEditJournal::Start(WorkingCopyPath, ++JournalGeneration);
+    JournalDepth = 0;
+}
+
+void TProjectDocument::ReplayJournal(const std::string& foundCopy)
+{
+    auto content = ReadJournal(foundCopy);
+    if (!content)
+        return;
+    JournalNote = content->Stopped;
+    Replaying = true;
+    std::vector<std::unique_ptr<TProjectCommand>> applied;
+    for (auto& entry : content->Entries) {
+        try {
+            if (entry.Command) {
+                Execute(*entry.Command);
+                applied.push_back(std::move(entry.Command));
+            } else if (!applied.empty()) {
+                Undo(*applied.back());
+                applied.pop_back();
+            } else {
+                JournalNote = "撤销的命令不在日志中";
+                break;
+            }
+        } catch (const std::exception& e) {
+            // The edits after it were made on a project this one no longer equals.
+            JournalNote = e.what();
+            break;
+        }
+        ++ReplayedEntries;
+    }
+    Replaying = false;
+}
+
+void TProjectDocument::Journalize(const std::function<void(TEditJournal&)>& append)
+{
+    try {
+        if (Journal) {
+            append(*Journal);
+            return;
+        }
+    } catch (const std::exception& e) {
+        JournalNote = e.what();
+    }
+    // No journal to take it (the copy was dropped, or the disk refused the entry): the
+    // whole copy then keeps the edit.
+    try {
+        WriteWorkingCopy();
+    } catch (const std::exception& e) {
+        JournalNote = e.what();
+    }
+}
+
 bool TProjectDocument::SaveFile()
 {
     if (NeverSaved())
         return SaveAsANewFile(SaveTitle);
     WriteModel(SavedFileName);
-    WriteModel(WorkingCopyPath);
+    WriteWorkingCopy();
     IsModified = false;
     return true;
 }
@@ -199,7 +271,7 @@ bool TProjectDocument::SaveAsANewFile(const std::string& title)
         IsModified = wasModified;
         throw;
     }
-    WriteModel(WorkingCopyPath);
+    WriteWorkingCopy();
     SavedFileName = path;
     IsModified = false;
     return true;
@@ -207,7 +279,7 @@ bool TProjectDocument::SaveAsANewFile(const std::string& title)
 
 void TProjectDocument::SaveWorkingCopy()
 {
-    WriteModel(WorkingCopyPath);
+    WriteWorkingCopy();
 }
 
 std::string TProjectDocument::CloseQuestion() const
@@ -227,13 +299,71 @@ bool TProjectDocument::CloseQuery()
                 canClose = SaveFile();
                 break;
             case TQuestionAnswer::No:
+                Journal.reset();
                 DeleteWorkingCopy(WorkingCopyPath);
                 break;
         }
     }
-    if (!IsModified && FileExists(WorkingCopyPath))
+    if (!IsModified && FileExists(WorkingCopyPath)) {
+        Journal.reset();
         DeleteWorkingCopy(WorkingCopyPath);
+    }
     return canClose;
+}
+
+void TProjectDocument::Execute(TProjectCommand& command)
+{
+    if (command.Done)
+        throw std::logic_error("命令已经执行");
+    if (command.Log) {
+        Replay([&] { command.Log->Redo(); });
+        command.Replayed(*this);
+    } else {
+        IKDMModel* model = ProjectModel.Get();
+        TKDMPtr<IKDMChangeLog> log = model->StartChangeLog();
+        try {
+            TKDMUpdateScope update(model);
+            TGridChangeDispatcher::TBatch batch(*Changes);
+            command.Apply(*this);
+        } catch (...) {
+            model->StopChangeLog();
+            Replay([&] { log->Undo(); });
+            command.Replayed(*this);
+            throw;
+        }
+        model->StopChangeLog();
+        command.Log = std::move(log);
+    }
+    command.Done = true;
+    if (Replaying)
+        return;
+    Journalize([&](TEditJournal& journal) { journal.AppendCommand(command); });
+    ++JournalDepth;
+}
+
+void TProjectDocument::Undo(TProjectCommand& command)
+{
+    if (!command.Done || !command.Log)
+        throw std::logic_error("命令尚未执行，无法撤销");
+    Replay([&] { command.Log->Undo(); });
+    command.Replayed(*this);
+    command.Done = false;
+    if (Replaying)
+        return;
+    if (JournalDepth > 0) {
+        Journalize([&](TEditJournal& journal) { journal.AppendUndo(); });
+        --JournalDepth;
+    } else {
+        // The command came before the journal: the copy itself takes the undo.
+        Journalize([](TEditJournal&) { throw std::runtime_error("日志中没有该命令"); });
+    }
+}
+
+void TProjectDocument::Replay(const std::function<void()>& replay)
+{
+    TGridChangeDispatcher::TBatch batch(*Changes);
+    TGridChangeDispatcher::TReplay quiet(*Changes);
+    replay();
 }
 
 void TProjectDocument::ProjectModified()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "ProjectDocumentHost.h"
 
 class TSquareGrid;
+class TProjectCommand;
+class TEditJournal;
 
 // Where a document finds the template and keeps its working copy.
 struct TDocumentPlaces {
@@ -61,6 +64,12 @@ public:
     // Still on its working copy: Save asks for a name.
     bool NeverSaved() const { return SavedFileName == WorkingCopyPath; }
 
+    // Runs a command (ProjectCommand.h): its first run, or its redo after Undo. One batch,
+    // one recomputation; a command that fails has changed nothing when it raises.
+    void Execute(TProjectCommand& command);
+    // Takes back a command applied last of those still applied.
+    void Undo(TProjectCommand& command);
+
     // Told of every change after the document has marked itself modified. Not owned.
     void SetListener(IGridChangeListener* listener) { Listener = listener; }
 
@@ -70,8 +79,15 @@ public:
     // Save As: asks for a path with the given title; false, with nothing changed, when
     // cancelled.
     bool SaveAsANewFile(const std::string& title);
-    // Writes the working copy, modified or not (the periodic save).
+    // Writes the working copy, modified or not (the periodic save), and starts its
+    // journal anew.
     void SaveWorkingCopy();
+
+    // After Recover: the journal entries replayed onto the copy found, and why the
+    // journal was not read to its end (a torn last entry), empty when it was. Later, the
+    // last failure to journal an edit.
+    std::size_t RecoveredEdits() const { return ReplayedEntries; }
+    const std::string& JournalProblem() const { return JournalNote; }
 
     // The question asked before closing an unsaved project.
     std::string CloseQuestion() const;
@@ -101,6 +117,14 @@ private:
                                                     const TNewGrid& newGrid, std::time_t created);
     void OpenWorkingCopy(TMode mode, const std::string& source, const TNewGrid& newGrid);
     void WriteModel(const std::string& fileName);
+    // Puts records back from a change log without recomputing them.
+    void Replay(const std::function<void()>& replay);
+    // The working copy written and its journal started anew.
+    void WriteWorkingCopy();
+    void StartJournal();
+    void ReplayJournal(const std::string& foundCopy);
+    // Appends to the journal, or writes the whole copy when that fails.
+    void Journalize(const std::function<void(TEditJournal&)>& append);
 
     void ProjectModified() override;
     void ResultLabelsChanged() override;
@@ -113,4 +137,10 @@ private:
     TKDMPtr<IKDMModel> ProjectModel;
     std::unique_ptr<TSquareGrid> SquareGrid;
     std::unique_ptr<TGridChangeDispatcher> Changes;
+    std::unique_ptr<TEditJournal> Journal;
+    std::uint64_t JournalGeneration = 0;
+    std::size_t JournalDepth = 0;  // commands applied since the journal started
+    std::size_t ReplayedEntries = 0;
+    std::string JournalNote;
+    bool Replaying = false;  // journal entries are not journalled again
 };

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "EditJournal.h"
 #include "KDMEngineUtils.h"
 
 namespace fs = std::filesystem;
@@ -117,4 +118,5 @@ void DeleteWorkingCopy(const std::string& path)
 {
     std::error_code ignored;
     fs::remove(path, ignored);
+    fs::remove(JournalPath(path), ignored);
 }

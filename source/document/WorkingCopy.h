@@ -28,5 +28,5 @@ std::string ClaimWorkingCopy(const std::string& folder, std::time_t created);
 // Every "*.tmpdb" file of the folder, oldest name first: by time stamp, then suffix.
 std::vector<std::string> FindWorkingCopies(const std::string& folder);
 
-// Removes a working copy; a failure is not reported (the copy is offered again later).
+// Removes a working copy and its journal; a failure is not reported (the copy is offered again later).
 void DeleteWorkingCopy(const std::string& path);

@@ -81,7 +81,7 @@ TGridChangeDispatcher::~TGridChangeDispatcher()
 void TGridChangeDispatcher::ProjectChanged(const TKDMFieldChange& change)
 {
     Listener.ProjectModified();
-    if (change.FieldName == "H0" || change.FieldName == "SideLength")
+    if (Replaying == 0 && (change.FieldName == "H0" || change.FieldName == "SideLength"))
         CalculateAll();
     ShowResults();
 }
@@ -89,6 +89,8 @@ void TGridChangeDispatcher::ProjectChanged(const TKDMFieldChange& change)
 void TGridChangeDispatcher::SquareChanged(const TKDMFieldChange& change)
 {
     Listener.ProjectModified();
+    if (Replaying > 0)
+        return;
     int position = RecomputePosition(change.FieldName);
     if (ChangesResults(position)) {
         Recalculate({IntegerField(change.Record, "Row"), IntegerField(change.Record, "Col")});
@@ -100,6 +102,8 @@ void TGridChangeDispatcher::SquareChanged(const TKDMFieldChange& change)
 void TGridChangeDispatcher::ChildSquareChanged(const TKDMFieldChange& change)
 {
     Listener.ProjectModified();
+    if (Replaying > 0)
+        return;
     int position = RecomputePosition(change.FieldName);
     if (ChangesResults(position)) {
         auto parent = SquareTable->FindRecord("ID", change.Record->FieldByName("PID")->AsString());

@@ -44,6 +44,22 @@ public:
     void BeginBatch();
     void EndBatch();
 
+    // While a change log is replayed (undo, redo) the records already hold every computed
+    // value: changes are passed on to the listener, nothing is recomputed. Nests.
+    class TReplay {
+    public:
+        explicit TReplay(TGridChangeDispatcher& dispatcher) : Dispatcher(dispatcher)
+        {
+            ++Dispatcher.Replaying;
+        }
+        ~TReplay() { --Dispatcher.Replaying; }
+        TReplay(const TReplay&) = delete;
+        TReplay& operator=(const TReplay&) = delete;
+
+    private:
+        TGridChangeDispatcher& Dispatcher;
+    };
+
     class TBatch {
     public:
         explicit TBatch(TGridChangeDispatcher& dispatcher);
@@ -86,6 +102,7 @@ private:
     THandler ChildHandler{*this, &TGridChangeDispatcher::ChildSquareChanged};
 
     int BatchLevel = 0;
+    int Replaying = 0;
     bool PendingCalculateAll = false;
     bool PendingAutoH0 = false;
     bool PendingResults = false;

@@ -201,6 +201,15 @@ void TSingleSquare::RemoveChildren()
     SetChildRow(0);
 }
 
+void TSingleSquare::RebuildChildren()
+{
+    Children.clear();
+    ChildCount = 0;
+    int n = GetChildRow();
+    if (n >= MinChildCount && n <= MaxChildCount)
+        BuildChildren(n);
+}
+
 void TSingleSquare::Calculate()
 {
     int n = GetChildRow();

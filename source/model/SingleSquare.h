@@ -45,6 +45,9 @@ public:
     void Subdivide(int n) override;
     // Deletes the child squares and their records.
     void RemoveChildren() override;
+    // Makes the child objects anew from the records, after the records were put back by
+    // an undo or redo underneath: none unless ChildRow says the square is subdivided.
+    void RebuildChildren();
 
     // A subdivided square reports the sums of its children's volumes.
     void Calculate() override;

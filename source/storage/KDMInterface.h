@@ -3,6 +3,7 @@
 // (KDMEngineUtils); nothing here depends on how it is built. Standard C++ only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -223,6 +224,21 @@ public:
     virtual TKDMPtr<IKDMModel> Model() const = 0;
 };
 
+// The changes made to a model's records while it was recording: every field written with
+// the value it had, every record added or deleted with the automatic number handed out.
+// Undo puts the records back as they were before the recording, Redo as they were after
+// it, exactly, field by field, notifying the handlers of each field written back. Both
+// are valid only in turn (Undo first) on records the log left as they are.
+class IKDMChangeLog : public IKDMUnknown {
+public:
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    // Fields written, records added and deleted.
+    virtual std::size_t ChangeCount() const = 0;
+    // The bytes the log holds.
+    virtual std::size_t MemorySize() const = 0;
+};
+
 class IKDMModel : public IKDMUnknown {
 public:
     virtual int DatabaseCount() const = 0;
@@ -241,6 +257,11 @@ public:
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
     virtual int UpdateLevel() const = 0;
+
+    // Records every change of the records into a new log until StopChangeLog. One
+    // recording at a time; a log's own Undo and Redo are not recorded.
+    virtual TKDMPtr<IKDMChangeLog> StartChangeLog() = 0;
+    virtual void StopChangeLog() = 0;
 };
 
 class IKDMReader : public IKDMUnknown {

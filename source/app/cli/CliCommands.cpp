@@ -7,11 +7,11 @@
 #include "BlankText.h"
 #include "CliError.h"
 #include "DecimalText.h"
+#include "EditCommands.h"
 #include "ElevationCsv.h"
 #include "FloatInputText.h"
 #include "KDMEngineUtils.h"
 #include "LocalFiles.h"
-#include "ProjectCommands.h"
 #include "ProjectDocument.h"
 #include "ProjectJson.h"
 #include "ProjectSchema.h"
@@ -97,6 +97,29 @@ double Volume(const std::string& text, const std::string& option)
     if (IsBlankText(text) || !value)
         throw ECliUsage(option + ": \"" + text + "\" is not a volume");
     return *value;
+}
+
+// Every change goes through the document's commands, as the windows' edits do.
+void Run(TProjectDocument& document, std::unique_ptr<TProjectCommand> command)
+{
+    document.Execute(*command);
+}
+
+void RunSettings(TProjectDocument& document, const TProjectSettings& settings)
+{
+    Run(document, std::make_unique<TSetProjectSettings>(settings));
+}
+
+TSquareAddress AddressOf(const TSquareBase& square)
+{
+    if (const TSingleSquare* parent = square.ParentSquare())
+        return {parent->Row(), parent->Col(), square.Row(), square.Col()};
+    return {square.Row(), square.Col()};
+}
+
+void RunSquareValues(TProjectDocument& document, std::vector<TSquareValue> values)
+{
+    Run(document, std::make_unique<TSetSquareValues>(std::move(values)));
 }
 
 TSquareBase& SquareNamed(TProjectDocument& document, const std::string& name)
@@ -195,9 +218,8 @@ int CommandImport(TArgs& args, std::ostream& out)
             matrices.emplace_back(true, ReadElevationCsv(natural, rows, cols));
         if (!design.empty())
             matrices.emplace_back(false, ReadElevationCsv(design, rows, cols));
-        TGridChangeDispatcher::TBatch batch(document.Dispatcher());
         for (const auto& [isNatural, matrix] : matrices) {
-            SetElevationMatrix(document, isNatural, matrix);
+            Run(document, TSetNodeElevations::Matrix(isNatural, matrix));
             nodes += rows * cols;
         }
     });
@@ -212,42 +234,49 @@ int CommandSet(TArgs& args, std::ostream& out)
         throw ECliUsage("set needs at least one option");
     int applied = 0;
     ChangeProject(file, [&](TProjectDocument& document) {
-        TSquareGrid& grid = document.Grid();
         while (!args.Done()) {
             std::string option = args.Take("an option");
             if (option == "--h0") {
-                grid.SetH0(Elevation(args.Take("the design elevation"), option));
+                TProjectSettings settings;
+                settings.H0 = Elevation(args.Take("the design elevation"), option);
+                RunSettings(document, settings);
             } else if (option == "--auto-h0") {
-                SetAutoH0(document, OnOff(args.Take("on or off"), option));
+                TProjectSettings settings;
+                settings.AutoH0 = OnOff(args.Take("on or off"), option);
+                RunSettings(document, settings);
             } else if (option == "--side") {
-                grid.SetSideLength(PositiveInt(args.Take("the side length"), option));
+                TProjectSettings settings;
+                settings.SideLength = PositiveInt(args.Take("the side length"), option);
+                RunSettings(document, settings);
             } else if (option == "--mode") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 std::string mode = args.Take("the calculation mode");
                 if (mode != "0" && mode != "1" && mode != "2")
                     throw ECliUsage("--mode takes 0, 1 or 2, not \"" + mode + "\"");
-                square.SetCalcMode(mode[0] - '0');
-            } else if (option == "--counted") {
+                RunSquareValues(document, {{AddressOf(square), sfCalcMode, mode}});
+            } else if (option == "--counted" || option == "--only-extra") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
-                square.SetNeedCalc(OnOff(args.Take("on or off"), option));
-            } else if (option == "--only-extra") {
-                TSquareBase& square = SquareNamed(document, args.Take("a square"));
-                square.SetOnlyCalcByUser(OnOff(args.Take("on or off"), option));
+                bool on = OnOff(args.Take("on or off"), option);
+                TSquareField field = option == "--counted" ? sfNeedCalc : sfOnlyCalcByUser;
+                RunSquareValues(document, {{AddressOf(square), field, on ? "True" : "False"}});
             } else if (option == "--extra") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 double cut = Volume(args.Take("the extra cut"), option);
                 double fill = Volume(args.Take("the extra fill"), option);
-                TGridChangeDispatcher::TBatch batch(document.Dispatcher());
-                square.SetExtraExcavationVolume(cut);
-                square.SetExtraFillingVolume(fill);
+                RunSquareValues(document,
+                                {{AddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
+                                 {AddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
             } else if (option == "--natural" || option == "--design") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 TCorner corner = CornerOf(args.Take("a corner"), option);
                 std::string value = Elevation(args.Take("an elevation"), option);
-                SetCornerElevation(document, square, corner, option == "--natural", value);
+                int first = option == "--natural" ? sfNaturalHA : sfDesignHA;
+                RunSquareValues(document, {{AddressOf(square),
+                                            static_cast<TSquareField>(first + corner), value}});
             } else if (option == "--square-h0") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
-                square.SetH0(Elevation(args.Take("an elevation"), option));
+                RunSquareValues(document, {{AddressOf(square), sfH0,
+                                            Elevation(args.Take("an elevation"), option)}});
             } else if (option == "--subdivide") {
                 std::string name = args.Take("a square");
                 TSquareBase& square = SquareNamed(document, name);
@@ -259,14 +288,15 @@ int CommandSet(TArgs& args, std::ostream& out)
                     throw std::runtime_error(name + " is a child square and cannot be divided");
                 if (square.GetChildRow() > 1)
                     throw std::runtime_error(name + " is subdivided already");
-                SubdivideSquare(document, square.Row(), square.Col(), static_cast<int>(*n));
+                Run(document, std::make_unique<TSubdivideSquare>(square.Row(), square.Col(),
+                                                                 static_cast<int>(*n)));
             } else if (option == "--unsubdivide") {
                 std::string name = args.Take("a square");
                 TSquareBase& named = SquareNamed(document, name);
                 TSquareBase& square = named.ParentSquare() ? *named.ParentSquare() : named;
                 if (square.GetChildRow() < 2)
                     throw std::runtime_error(name + " is not subdivided");
-                RemoveSubdivision(document, square.Row(), square.Col());
+                Run(document, std::make_unique<TRemoveSubdivision>(square.Row(), square.Col()));
             } else {
                 throw ECliUsage("set does not know " + option);
             }

@@ -1,5 +1,7 @@
 #include "KDMModelImpl.h"
 
+#include "KDMChangeLog.h"
+
 TKDMModelImpl::~TKDMModelImpl()
 {
     Reset();
@@ -74,4 +76,18 @@ void TKDMModelImpl::EndUpdate()
         if (database->Aggregates.Pending())
             database->Aggregates.Refresh(true);
     }
+}
+
+TKDMPtr<IKDMChangeLog> TKDMModelImpl::StartChangeLog()
+{
+    if (Recording)
+        throw EKDMException("模型已在记录修改", kdmeRecordState);
+    TKDMPtr<TKDMChangeLogImpl> log(new TKDMChangeLogImpl(this));
+    Recording = log.Get();
+    return TKDMPtr<IKDMChangeLog>(log.Get());
+}
+
+void TKDMModelImpl::StopChangeLog()
+{
+    Recording = nullptr;
 }

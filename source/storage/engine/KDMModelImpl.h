@@ -7,6 +7,8 @@
 #include "KDMDatabaseImpl.h"
 #include "KDMRefCounted.h"
 
+class TKDMChangeLogImpl;
+
 class TKDMModelImpl final : public TKDMRefCounted<IKDMModel> {
 public:
     TKDMModelImpl() = default;
@@ -21,11 +23,14 @@ public:
     void BeginUpdate() override;
     void EndUpdate() override;
     int UpdateLevel() const override { return Level; }
+    TKDMPtr<IKDMChangeLog> StartChangeLog() override;
+    void StopChangeLog() override;
 
     // The engine's side.
     std::vector<TKDMPtr<TKDMDatabaseImpl>> Databases;
     bool ReadOnly = false;
     bool Prepared = true;  // formulas compiled for the current schema
+    TKDMChangeLogImpl* Recording = nullptr;  // held by the one who started it
     void EnsurePrepared()
     {
         if (!Prepared)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "KDMChangeLog.h"
 #include "KDMConvert.h"
 #include "KDMDatabaseImpl.h"
 #include "KDMModelImpl.h"
@@ -107,9 +108,26 @@ void TKDMTableImpl::AddRecord(IKDMRecord* record)
         }
     }
     TKDMPtr<IKDMTable> keep = std::move(r->PendingOwner);
+    std::int64_t nextId = NextId;
     Link(r);
     Owner->Aggregates.Added(this, r);
+    if (TKDMChangeLogImpl* log = Recording())
+        log->Added(this, r, nextId);
     Owner->Changed();
+}
+
+void TKDMTableImpl::Relink(TKDMRecordImpl* record)
+{
+    CheckAlive();
+    record->Owner = this;
+    Link(record);
+    Owner->Aggregates.Added(this, record);
+    Owner->Changed();
+}
+
+TKDMChangeLogImpl* TKDMTableImpl::Recording() const
+{
+    return Owner && Owner->Owner ? Owner->Owner->Recording : nullptr;
 }
 
 void TKDMTableImpl::AppendLoaded(TKDMRecordImpl* record)
@@ -124,6 +142,14 @@ void TKDMTableImpl::DeleteRecord(TKDMRecordImpl* record)
     if (Owner->Owner && Owner->Owner->ReadOnly) {
         throw EKDMException("模型是只读的，不能删除记录", kdmeReadOnly);
     }
+    if (TKDMChangeLogImpl* log = Recording())
+        log->Deleted(this, record);
+    Unlink(record);
+}
+
+void TKDMTableImpl::Unlink(TKDMRecordImpl* record)
+{
+    CheckAlive();
     TKDMPtr<TKDMRecordImpl> keep(record);
     Owner->Aggregates.Removing(this, record);
     for (auto& index : Indexes) {
@@ -258,12 +284,26 @@ void TKDMTableImpl::WriteCell(TKDMRecordImpl* record, int field, TKDMCell value)
         throw EKDMException("模型是只读的，不能写入字段 " + Schema->Info.Fields[field].Name,
                             kdmeReadOnly);
     }
+    if (TKDMChangeLogImpl* log = Recording())
+        log->Written(this, record, field, cell);
+    Store(record, field, value);
+}
+
+void TKDMTableImpl::SwapCell(TKDMRecordImpl* record, int field, TKDMCell& value)
+{
+    CheckAlive();
+    Store(record, field, value);
+}
+
+void TKDMTableImpl::Store(TKDMRecordImpl* record, int field, TKDMCell& value)
+{
+    TKDMCell& cell = record->Cells[Schema->CellOf[field]];
     TKDMPtr<TKDMRecordImpl> keep(record);
     TKDMRecordIndex* index = Indexes[field].get();
     if (index)
         index->Remove(record);
     Owner->Aggregates.BeforeWrite(this, record, field);
-    cell = std::move(value);
+    std::swap(cell, value);
     if (index)
         index->Insert(record);
     Owner->Aggregates.AfterWrite(this, record, field);

@@ -12,6 +12,7 @@
 #include "KDMRefCounted.h"
 #include "KDMTableSchema.h"
 
+class TKDMChangeLogImpl;
 class TKDMDatabaseImpl;
 
 class TKDMTableImpl final : public TKDMRefCounted<IKDMTable>, public IKDMFieldChangedEvent {
@@ -69,6 +70,11 @@ public:
     // Appends a record read from a file: no notification, totals left to the caller.
     void AppendLoaded(TKDMRecordImpl* record);
     void DeleteRecord(TKDMRecordImpl* record);
+    // A change log's side: writes the value and hands the stored one back in its place;
+    // takes a record out and puts it back, unrecorded.
+    void SwapCell(TKDMRecordImpl* record, int field, TKDMCell& value);
+    void Unlink(TKDMRecordImpl* record);
+    void Relink(TKDMRecordImpl* record);
     void Notify(TKDMRecordImpl* record, int field);
     // Lets go of every record; the model is going away.
     void Detach();
@@ -81,6 +87,9 @@ private:
     void Compact();
     void CheckAlive() const;
     void Link(TKDMRecordImpl* record);
+    // Swaps the value in, keeping indexes and totals, notifying and reporting the change.
+    void Store(TKDMRecordImpl* record, int field, TKDMCell& value);
+    TKDMChangeLogImpl* Recording() const;
 
     std::vector<TKDMRecordImpl*> Order;  // holds a reference each; null where deleted
     int DeletedCount = 0;
