@@ -481,6 +481,11 @@ void TKDMDBDataSource::WriteText(const QModelIndex& index, const QString& text)
         if (item >= 0)
             stored = QString::number(item);
     }
+    if (OnWrite) {
+        auto record = field->Record();
+        if (record && OnWrite(*record, *field, stored.toStdString()))
+            return;
+    }
     // The engine notifies the change, and the notification repaints the row.
     field->SetAsString(stored.toStdString());
 }

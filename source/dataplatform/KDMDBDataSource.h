@@ -9,6 +9,8 @@
 // in a grid of a million squares costs no more than one in a small one.
 #pragma once
 
+#include <functional>
+
 #include <QAbstractItemModel>
 #include <QStringList>
 #include <algorithm>
@@ -86,6 +88,9 @@ public:
     // Stores the text into the cell's field, a list item or "是"/"否" by its value.
     // Raises EKDMException when the field does not take it.
     void WriteText(const QModelIndex& index, const QString& text);
+    // Takes a user's edit of a field in place of the write (the project window runs it as
+    // a command); false lets the data source write it itself.
+    std::function<bool(IKDMRecord& record, IKDMField& field, const std::string& text)> OnWrite;
     // The sum of a summed column over the counted squares.
     double Total(int column) const;
 

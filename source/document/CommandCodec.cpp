@@ -49,7 +49,7 @@ std::unique_ptr<TProjectCommand> DecodeNodes(TByteReader& in)
 
 std::unique_ptr<TProjectCommand> DecodeSquareValues(TByteReader& in)
 {
-    std::size_t count = in.Count(21);
+    std::size_t count = in.Count(22);
     std::vector<TSquareValue> values;
     values.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -60,6 +60,7 @@ std::unique_ptr<TProjectCommand> DecodeSquareValues(TByteReader& in)
             throw EJournalFormat("日志记录中的方格字段 " + std::to_string(field) + " 无效");
         value.Field = static_cast<TSquareField>(field);
         value.Text = in.Text(MaxTextLength);
+        value.ThisSquareOnly = in.Bool();
         values.push_back(std::move(value));
     }
     return std::make_unique<TSetSquareValues>(std::move(values));

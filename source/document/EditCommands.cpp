@@ -203,16 +203,41 @@ void TSetSquareValues::Apply(TProjectDocument& document)
             throw std::invalid_argument("方格的 " + SquareFieldName(value.Field) + " 不能输入");
         squares.push_back(&SquareAt(document.Grid(), value.Square));
     }
-    for (std::size_t k = 0; k < Entries.size(); ++k) {
-        const TSquareValue& value = Entries[k];
-        TSquareBase& square = *squares[k];
-        if (value.Field >= sfNaturalHA && value.Field <= sfNaturalHD)
-            square.SetNaturalH(static_cast<TCorner>(value.Field - sfNaturalHA), value.Text);
-        else if (value.Field >= sfDesignHA && value.Field <= sfDesignHD)
-            square.SetDesignH(static_cast<TCorner>(value.Field - sfDesignHA), value.Text);
-        else
-            square.DataRecord()->FieldByName(SquareFieldName(value.Field))->SetAsString(value.Text);
+    for (std::size_t k = 0; k < Entries.size(); ++k)
+        ApplySquareValue(*squares[k], Entries[k].Field, Entries[k].Text,
+                         Entries[k].ThisSquareOnly);
+}
+
+void ApplySquareValue(TSquareBase& square, TSquareField field, const std::string& text,
+                      bool thisSquareOnly)
+{
+    if (!IsSquareInputField(field))
+        throw std::invalid_argument("方格的 " + SquareFieldName(field) + " 不能输入");
+    if (thisSquareOnly)
+        square.DataRecord()->FieldByName(SquareFieldName(field))->SetAsString(text);
+    else if (field >= sfNaturalHA && field <= sfNaturalHD)
+        square.SetNaturalH(static_cast<TCorner>(field - sfNaturalHA), text);
+    else if (field >= sfDesignHA && field <= sfDesignHD)
+        square.SetDesignH(static_cast<TCorner>(field - sfDesignHA), text);
+    else
+        square.DataRecord()->FieldByName(SquareFieldName(field))->SetAsString(text);
+}
+
+TSquareAddress SquareAddressOf(const TSquareBase& square)
+{
+    if (const TSingleSquare* parent = square.ParentSquare())
+        return {parent->Row(), parent->Col(), square.Row(), square.Col()};
+    return {square.Row(), square.Col()};
+}
+
+std::optional<TSquareField> SquareInputFieldNamed(const std::string& name)
+{
+    for (int field = 0; field < sfFieldCount; ++field) {
+        auto candidate = static_cast<TSquareField>(field);
+        if (IsSquareInputField(candidate) && SquareFieldName(candidate) == name)
+            return candidate;
     }
+    return std::nullopt;
 }
 
 void TSetSquareValues::Encode(TByteWriter& out) const
@@ -223,6 +248,7 @@ void TSetSquareValues::Encode(TByteWriter& out) const
         WriteAddress(out, value.Square);
         out.U8(static_cast<std::uint8_t>(value.Field));
         out.Text(value.Text);
+        out.U8(value.ThisSquareOnly ? 1 : 0);
     }
 }
 
@@ -300,7 +326,17 @@ std::string TSetProjectSettings::Text() const
 void TSetProjectSettings::Apply(TProjectDocument& document)
 {
     TSquareGrid& grid = document.Grid();
-    const TProjectSettings& s = Settings;
+    ApplyProjectSettings(grid, Settings);
+    if (Settings.AutoH0 && *Settings.AutoH0)
+        grid.ComputeAutoH0();
+    if (ClearDesign) {
+        grid.ClearDesign();
+        grid.CalculateAll();
+    }
+}
+
+void ApplyProjectSettings(TSquareGrid& grid, const TProjectSettings& s)
+{
     if (s.SideLength && *s.SideLength <= 0)
         throw std::invalid_argument("方格边长应为正整数");
     if (s.Name)
@@ -322,12 +358,6 @@ void TSetProjectSettings::Apply(TProjectDocument& document)
         grid.SetPersentOfEarth((*s.Shares)[1]);
         grid.SetPersentOfFlabbyStone((*s.Shares)[2]);
         grid.SetPersentOfNormalStone((*s.Shares)[3]);
-    }
-    if (s.AutoH0 && *s.AutoH0)
-        grid.ComputeAutoH0();
-    if (ClearDesign) {
-        grid.ClearDesign();
-        grid.CalculateAll();
     }
 }
 

@@ -15,6 +15,8 @@
 #include "ProjectCommand.h"
 #include "SquareFields.h"
 
+class TSquareBase;
+
 // A node of the elevation matrices: I the row from the top, J the column, both from 1
 // to the grid's rows + 1 and cols + 1. An empty text clears the node.
 struct TNodeElevation {
@@ -69,7 +71,20 @@ struct TSquareValue {
     TSquareAddress Square;
     TSquareField Field = sfH0;
     std::string Text;
+    // A corner elevation kept by this square alone, not passed to the node's other
+    // squares: the table of squares enters design elevations so.
+    bool ThisSquareOnly = false;
 };
+
+// Writes one square value as TSetSquareValues does: a corner elevation through the
+// square's setter, which passes it to every square on the node. For views that edit a
+// grid without a document; everything else runs the command.
+void ApplySquareValue(TSquareBase& square, TSquareField field, const std::string& text,
+                      bool thisSquareOnly = false);
+// The square's place in the grid.
+TSquareAddress SquareAddressOf(const TSquareBase& square);
+// The input field (IsSquareInputField) of that name, spelled as the schema spells it.
+std::optional<TSquareField> SquareInputFieldNamed(const std::string& name);
 
 // The shortest text that reads back as exactly this double.
 std::string NumberText(double value);
@@ -142,6 +157,8 @@ struct TProjectSettings {
 class TSquareGrid;
 // Every value of the project's settings as they are now.
 TProjectSettings CurrentSettings(const TSquareGrid& grid);
+// Writes the values given, nothing else (no recomputation of an automatic H0).
+void ApplyProjectSettings(TSquareGrid& grid, const TProjectSettings& settings);
 
 class TSetProjectSettings final : public TProjectCommand {
 public:

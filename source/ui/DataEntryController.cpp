@@ -6,6 +6,7 @@
 
 #include "ApplicationError.h"
 #include "CheckIllegalChar.h"
+#include "EditCommands.h"
 #include "GridInDataFrame.h"
 #include "KDMDBDataSource.h"
 #include "KDMDBGrid.h"
@@ -145,6 +146,21 @@ void TDataEntryController::OpenSquareTable()
         table.ApplySettings(TKDMGridSettings::ForTable(*grid.SquareTable()));
         ShowMessage(QString::fromStdString(error.what()), &Window);
     }
+    // Edits of a square's own fields are commands; a design corner typed here stays
+    // with this square alone, as the table always kept it.
+    dsSquareAndChildSquare->OnWrite = [this](IKDMRecord& record, IKDMField& field,
+                                             const std::string& text) {
+        auto input = SquareInputFieldNamed(field.Info().Name);
+        auto square = ParseSquareName(record.FieldByName("Name")->AsString());
+        if (!input || !square || record.Table()->Name() == "Project")
+            return false;
+        TSquareValue value{{square->Row, square->Col, std::max(square->ChildRow, 0),
+                            std::max(square->ChildCol, 0)},
+                           *input, text};
+        value.ThisSquareOnly = *input >= sfDesignHA && *input <= sfDesignHD;
+        RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{value}));
+        return true;
+    };
     table.SetDataSource(dsSquareAndChildSquare);
 }
 
@@ -228,13 +244,9 @@ void TDataEntryController::MatrixWrite(int col, int row, const QString& value, b
 {
     if (!CheckFloatText(value, &Window))
         return;
-    // The up to four copies of the node are written first, then recomputed once.
-    TGridChangeDispatcher::TBatch batch(Project->Dispatcher());
-    std::string text = value.trimmed().toStdString();
-    if (natural)
-        Grid().SetNodeNatural(row, col, text);
-    else
-        Grid().SetNodeDesign(row, col, text);
+    // The up to four copies of the node are written, then recomputed once.
+    RunEdit(std::make_unique<TSetNodeElevations>(
+        natural, std::vector<TNodeElevation>{{row, col, value.trimmed().toStdString()}}));
 }
 
 void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRecord* record,
@@ -261,8 +273,17 @@ void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text,
         Grid().SquareOrChild(parts->Row, parts->Col, parts->ChildRow, parts->ChildCol);
     if (!square)
         return;
-    TGridChangeDispatcher::TBatch batch(Project->Dispatcher());
-    square->SetNaturalH(static_cast<TCorner>(index), text.trimmed().toStdString());
+    RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{
+        {SquareAddressOf(*square), static_cast<TSquareField>(sfNaturalHA + index),
+         text.trimmed().toStdString()}}));
+}
+
+void TDataEntryController::RefreshMatrices()
+{
+    if (!Project || !Visible())
+        return;
+    FillMatrix(Grid(), true);
+    FillMatrix(Grid(), false);
 }
 
 void TDataEntryController::frmGridInDatatstMatrixInNatrualHShow()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KDMInterface.h"
+#include "ProjectUndoCommand.h"
 
 class QString;
 class QWidget;
@@ -48,6 +49,8 @@ public:
     void SetupMatrices(int cols, int rows);
     // The natural or design elevations of every square into their matrix.
     void FillMatrix(TSquareGrid& grid, bool natural);
+    // Both matrices filled again, when the views are shown.
+    void RefreshMatrices();
     // The field's place in the list of fields whose change needs a recomputation.
     static int FieldIndex(const std::string& fieldName);
     // None for a name that is not a square's or a child square's.
@@ -78,4 +81,8 @@ private:
 
     QWidget& Window;
     TProjectDocument* Project = nullptr;
+
+public:
+    // Runs an edit as a command of the window's undo stack; false when it was refused.
+    TRunEdit RunEdit;
 };

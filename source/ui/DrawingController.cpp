@@ -15,7 +15,7 @@
 #include "GLUnit.h"
 #include "GraphiInputFrm.h"
 #include "KDMInterface.h"
-#include "ProjectCommands.h"
+#include "EditCommands.h"
 #include "ProjectDocument.h"
 #include "Render.h"
 #include "SecondDivideFrm.h"
@@ -398,13 +398,8 @@ void TDrawingController::SubdivideSelection()
     Renderer->SetShowDetail(false);
     const int n = dialog.Count();
     cell->Subdivide(n, n, true);
-    try {
-        SubdivideSquare(*Project, cell->CellRow, cell->CellCol, n);
-    } catch (...) {
+    if (!RunEdit(std::make_unique<TSubdivideSquare>(cell->CellRow, cell->CellCol, n)))
         cell->ClearCells();
-        Renderer->SetShowDetail(cbdetail->isChecked());
-        throw;
-    }
     Renderer->SetShowDetail(cbdetail->isChecked());
 }
 
@@ -418,7 +413,7 @@ void TDrawingController::RemoveSelectedSubdivision()
     TSquareGraphic* parent = cell->ParentCell;
     // The child cells draw child squares that go now; they go first.
     Renderer->ClearChildren(parent);
-    RemoveSubdivision(*Project, parent->CellRow, parent->CellCol);
+    RunEdit(std::make_unique<TRemoveSubdivision>(parent->CellRow, parent->CellCol));
 }
 
 void TDrawingController::SetTriangularPrism(bool on)
@@ -427,7 +422,9 @@ void TDrawingController::SetTriangularPrism(bool on)
     if (!square)
         return;
     const int mode = square->CalcMode();
-    square->SetCalcMode(!on ? 0 : (mode == 0 || mode == 2) ? 1 : 2);
+    const int newMode = !on ? 0 : (mode == 0 || mode == 2) ? 1 : 2;
+    RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{
+        {SquareAddressOf(*square), sfCalcMode, std::to_string(newMode)}}));
     Renderer->Redraw();
 }
 
@@ -447,7 +444,28 @@ void TDrawingController::ShowSquareDialog()
         return;
     TGraphicInDataForm dialog(&Window, Grid(), row, col, childRow, childCol,
                               [this](int code) { OnDialogNavigate(code); });
+    dialog.EditSquare = [this](const TSquareValue& value) {
+        RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{value}));
+    };
     UserPrompts().ExecDialog(dialog);
+}
+
+void TDrawingController::SquaresRestructuring(const std::vector<TSquareAddress>& squares)
+{
+    if (!Renderer)
+        return;
+    for (const TSquareAddress& address : squares) {
+        TSquareGraphic* cell = Renderer->Root().CellAt(address.Row, address.Col);
+        if (cell && cell->HasCells())
+            Renderer->ClearChildren(cell);
+    }
+}
+
+void TDrawingController::SquaresRestructured()
+{
+    // Switching the detail binds the cells to the squares anew.
+    if (Renderer)
+        Renderer->SetShowDetail(cbdetail->isChecked());
 }
 
 void TDrawingController::OnDialogNavigate(int code)

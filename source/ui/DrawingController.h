@@ -8,6 +8,8 @@
 #include <string>
 
 #include "GLSurface.h"
+#include "ProjectUndoCommand.h"
+#include "SquareNames.h"
 
 class IKDMRecord;
 class QAction;
@@ -62,6 +64,12 @@ public:
     std::string SelectedSquareName() const;
     // Selects the square a table record names (a split square: its first child).
     void SelectRecordSquare(IKDMRecord& record);
+    // Before and after a command that subdivides or merges squares runs, is undone or
+    // redone: their child cells go first, and come back as the squares now are.
+    void SquaresRestructuring(const std::vector<TSquareAddress>& squares);
+    void SquaresRestructured();
+    // Runs an edit as a command of the window's undo stack; false when it was refused.
+    TRunEdit RunEdit;
 
     // The drawing's handlers. Positions are in the drawing's device pixels, from the top
     // left of the window.

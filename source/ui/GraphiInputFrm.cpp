@@ -432,27 +432,27 @@ void TGraphicInDataForm::edtNaturalHDExit()
 
 void TGraphicInDataForm::edtDesignHAExit()
 {
-    DesignExit(edtDesignHA, [this](const std::string& text) { CurSquare->SetDesignHA(text); });
+    DesignExit(edtDesignHA, sfDesignHA);
 }
 
 void TGraphicInDataForm::edtDesignHBExit()
 {
-    DesignExit(edtDesignHB, [this](const std::string& text) { CurSquare->SetDesignHB(text); });
+    DesignExit(edtDesignHB, sfDesignHB);
 }
 
 void TGraphicInDataForm::edtDesignHCExit()
 {
-    DesignExit(edtDesignHC, [this](const std::string& text) { CurSquare->SetDesignHC(text); });
+    DesignExit(edtDesignHC, sfDesignHC);
 }
 
 void TGraphicInDataForm::edtDesignHDExit()
 {
-    DesignExit(edtDesignHD, [this](const std::string& text) { CurSquare->SetDesignHD(text); });
+    DesignExit(edtDesignHD, sfDesignHD);
 }
 
 void TGraphicInDataForm::edtDesignHExit()
 {
-    DesignExit(edtDesignH, [this](const std::string& text) { CurSquare->SetH0(text); });
+    DesignExit(edtDesignH, sfH0);
 }
 
 void TGraphicInDataForm::edtExtraExcavationExit()
@@ -474,14 +474,21 @@ void TGraphicInDataForm::NaturalExit(QLineEdit* edit, TCorner corner)
         return;
     // The setter carries the value to every square on the node.
     if (CheckFloatText(text, this))
-        CurSquare->SetNaturalH(corner, Utf8(text));
+        Write(static_cast<TSquareField>(sfNaturalHA + static_cast<int>(corner)), Utf8(text));
     else
         edit->setText(OldNaturalText);
     RefreshDesignEdits();
 }
 
-void TGraphicInDataForm::DesignExit(QLineEdit* edit,
-                                    const std::function<void(const std::string&)>& store)
+void TGraphicInDataForm::Write(TSquareField field, const std::string& text)
+{
+    if (EditSquare)
+        EditSquare({SquareAddressOf(*CurSquare), field, text});
+    else
+        ApplySquareValue(*CurSquare, field, text);
+}
+
+void TGraphicInDataForm::DesignExit(QLineEdit* edit, TSquareField field)
 {
     if (EnteredEdit == edit)
         EnteredEdit = nullptr;
@@ -490,7 +497,7 @@ void TGraphicInDataForm::DesignExit(QLineEdit* edit,
     // a field that was empty on entry is written too; it would be lost otherwise.
     const bool blank = IsBlank(text);
     if ((blank || text != OldDesignText) && CheckFloatText(text, this))
-        store(blank ? std::string() : Utf8(text));
+        Write(field, blank ? std::string() : Utf8(text));
     RefreshDesignEdits();
 }
 
@@ -533,25 +540,25 @@ void TGraphicInDataForm::ExtraVolumeExit(QLineEdit* edit, bool excavation)
     }
     if (excavation) {
         // Cut is kept negative whichever sign was typed.
-        CurSquare->SetExtraExcavationVolume(value == 0 ? 0.0 : -std::fabs(value));
+        Write(sfExtraExcavationVolume, NumberText(value == 0 ? 0.0 : -std::fabs(value)));
     } else {
-        CurSquare->SetExtraFillingVolume(value);
+        Write(sfExtraFillingVolume, NumberText(value));
     }
 }
 
 void TGraphicInDataForm::cbTypeOfEarthSelect()
 {
-    CurSquare->SetSoilComposition(cbTypeOfEarth->currentIndex());
+    Write(sfSoilComposition, std::to_string(cbTypeOfEarth->currentIndex()));
 }
 
 void TGraphicInDataForm::acIsCalExecute()
 {
-    CurSquare->SetNeedCalc(CheckBoxIsCal->isChecked());
+    Write(sfNeedCalc, CheckBoxIsCal->isChecked() ? "True" : "False");
 }
 
 void TGraphicInDataForm::acPartCalExecute()
 {
-    CurSquare->SetOnlyCalcByUser(CheckBoxPartCal->isChecked());
+    Write(sfOnlyCalcByUser, CheckBoxPartCal->isChecked() ? "True" : "False");
 }
 
 void TGraphicInDataForm::acFirstExecute()

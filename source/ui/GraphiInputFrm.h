@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "EditCommands.h"
 #include "SquareBase.h"
 
 class TSquareGrid;
@@ -116,6 +117,9 @@ public:
     // Text of the extra-volume edit last entered; null when none was entered.
     QString OldExtraText;
     std::function<void(int code)> OnNavigate;
+    // Takes each value the user enters (the project window runs it as a command); when
+    // unset the value is written straight to the square.
+    std::function<void(const TSquareValue& value)> EditSquare;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -146,7 +150,8 @@ private:
     // Runs the focus-out handler of the edit that has the focus but has not been left.
     void WritePendingEdit();
     void NaturalExit(QLineEdit* edit, TCorner corner);
-    void DesignExit(QLineEdit* edit, const std::function<void(const std::string&)>& store);
+    void DesignExit(QLineEdit* edit, TSquareField field);
+    void Write(TSquareField field, const std::string& text);
     void ExtraVolumeExit(QLineEdit* edit, bool excavation);
 
     std::vector<TEditHandlers> EditHandlers;

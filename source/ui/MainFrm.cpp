@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,11 +14,16 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QOpenGLWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoGroup>
+#include <QUndoStack>
+#include <QUndoView>
 
 #include "AboutFrm.h"
 #include "ActionIcons.h"
@@ -65,6 +71,20 @@ QLabel* ValueLabel(const QString& name)
     return label;
 }
 
+// A tool-bar icon drawn from a glyph of the interface font.
+QIcon GlyphIcon(const QString& glyph)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 TMainForm::TMainForm(TDocumentPlaces places, QWidget* parent)
@@ -83,6 +103,7 @@ TMainForm::TMainForm(TDocumentPlaces places, QWidget* parent)
         drawingPlaceholder->setObjectName("drawingPlaceholder");
         drawingPlaceholder->hide();
     }
+    CreateUndoActions();
 
     CreateActions();
     CreateMenus();
@@ -174,6 +195,28 @@ void TMainForm::CreateActions()
         showHide("计算结果工具条", [this] { return static_cast<QWidget*>(tlbShowCalcResult); });
     acShowStatus = showHide("状态栏", [this] { return static_cast<QWidget*>(statusBar()); });
 }
+void TMainForm::CreateUndoActions()
+{
+    UndoGroup = new QUndoGroup(this);
+    acUndo = UndoGroup->createUndoAction(this, QStringLiteral("撤销"));
+    acUndo->setShortcut(QKeySequence("Ctrl+Z"));
+    acUndo->setIcon(GlyphIcon(QStringLiteral("↶")));
+    acRedo = UndoGroup->createRedoAction(this, QStringLiteral("重做"));
+    acRedo->setShortcut(QKeySequence("Ctrl+Y"));
+    acRedo->setIcon(GlyphIcon(QStringLiteral("↷")));
+    for (QAction* action : {acUndo, acRedo}) addAction(action);
+
+    UndoHistory = new QDockWidget(QStringLiteral("撤销历史"), this);
+    UndoHistory->setObjectName("UndoHistory");
+    auto* view = new QUndoView(UndoGroup);
+    view->setEmptyLabel(QStringLiteral("<打开的工程>"));
+    UndoHistory->setWidget(view);
+    addDockWidget(Qt::RightDockWidgetArea, UndoHistory);
+    UndoHistory->hide();
+    acShowUndoHistory = UndoHistory->toggleViewAction();
+    acShowUndoHistory->setText(QStringLiteral("撤销历史"));
+}
+
 
 void TMainForm::CreateMenus()
 {
@@ -186,6 +229,10 @@ void TMainForm::CreateMenus()
     MenuItem(FileMenu, acFileClose, "关闭(&C)");
     FileMenu->addSeparator();
     MenuItem(FileMenu, acFileExit, {});
+    EditMenu = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    EditMenu->addAction(acUndo);
+    EditMenu->addAction(acRedo);
+
 
     ViewMenu = menuBar()->addMenu(QStringLiteral("视图(&V)"));
     MenuItem(ViewMenu, acSwitchGraphicAndGrid, {});
@@ -243,6 +290,8 @@ void TMainForm::FillWindowMenu()
         connect(item, &QAction::triggered, this,
                 [this, window] { MdiArea->setActiveSubWindow(window); });
     }
+    WindowMenu->addSeparator();
+    WindowMenu->addAction(acShowUndoHistory);
 }
 
 // Tiled horizontally the windows lie one above another across the whole width; tiled
@@ -276,6 +325,8 @@ void TMainForm::CreateToolBars()
     tlbSystem->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* action : {acFileNew, acFileOpen, acFileSave, acFileClose, acReport, acCallCalc})
         tlbSystem->addAction(action);
+    tlbSystem->addAction(acUndo);
+    tlbSystem->addAction(acRedo);
 
     tlbProject = addToolBar(QStringLiteral("工程工具条"));
     tlbProject->setObjectName("tlbProject");
@@ -344,6 +395,8 @@ TProjectForm* TMainForm::CreateProjectWindow(TProjectMode mode, const QString& n
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(windowIcon());
     connect(form, &TProjectForm::Closed, this, &TMainForm::UpdateActions);
+    UndoGroup->addStack(&form->UndoStack());
+    UndoGroup->setActiveStack(&form->UndoStack());
     connect(window, &QMdiSubWindow::aboutToActivate, form, &TProjectForm::FormActivate);
     window->showMaximized();
     form->WriteResultLabels();

@@ -11,10 +11,12 @@
 
 class QAction;
 class QActionGroup;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QToolBar;
+class QUndoGroup;
 class TAboutBox;
 class TProjectForm;
 enum class TProjectMode;
@@ -77,15 +79,20 @@ public:
     QAction *acSwitchGraphicAndGrid, *acSetPrjCalc, *acReport, *acExportExcel, *acCallCalc;
     QAction *acAbout, *acShowSystlb, *acShowPrjtlb, *acShowCalcResulttlb, *acShowStatus;
     QAction* acHelp;
+    // Undo and redo of the active project's edits, and its undo history.
+    QAction *acUndo, *acRedo, *acShowUndoHistory;
+    QUndoGroup* UndoGroup;
+    QDockWidget* UndoHistory;
     QToolBar *tlbSystem, *tlbProject, *tlbShowCalcResult;
     QLabel *lalexcavation, *lblFilling, *lblArea, *lblH0;
-    QMenu *FileMenu, *ViewMenu, *ThemeMenu, *ExportMenu, *WindowMenu, *HelpMenu;
+    QMenu *FileMenu, *EditMenu, *ViewMenu, *ThemeMenu, *ExportMenu, *WindowMenu, *HelpMenu;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void CreateUndoActions();
     void CreateActions();
     void CreateMenus();
     void CreateToolBars();

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QTimer>
+#include <QUndoStack>
 
 #include "ApplicationError.h"
+#include "EditCommands.h"
+#include "ProjectUndoCommand.h"
 #include "DataEntryController.h"
 #include "DrawingController.h"
 #include "MainFrm.h"
@@ -59,6 +62,19 @@ TProjectForm::TProjectForm(TMainForm& mainForm) : MainForm(mainForm)
         });
     });
 
+    Edits = new QUndoStack(this);
+    // The modified mark follows the stack: undoing back to the saved state clears it.
+    connect(Edits, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (Project) {
+            Project->SetModified(!clean);
+            UpdateCaption();
+        }
+    });
+    DrawingView->RunEdit = [this](std::unique_ptr<TProjectCommand> command) {
+        return RunEdit(std::move(command));
+    };
+    DataEntryViews->RunEdit = DrawingView->RunEdit;
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(TProjectDocument::PeriodicSaveMs);
     connect(Timer1, &QTimer::timeout, this,
@@ -82,6 +98,34 @@ QString TProjectForm::FileName() const
     return QString::fromStdString(Project->FileName());
 }
 
+bool TProjectForm::RunEdit(std::unique_ptr<TProjectCommand> command)
+{
+    TCommandHooks hooks{[this](const TProjectCommand& c) { CommandRunning(c); },
+                        [this](const TProjectCommand& c, bool replayed) { CommandRan(c, replayed); }};
+    return RunCommand(this, [&] {
+        RunProjectCommand(*Edits, *Project, std::move(command), hooks, this);
+    });
+}
+
+void TProjectForm::CommandRunning(const TProjectCommand& command)
+{
+    auto squares = command.RestructuredSquares();
+    if (!squares.empty())
+        DrawingView->SquaresRestructuring(squares);
+}
+
+void TProjectForm::CommandRan(const TProjectCommand& command, bool replayed)
+{
+    if (!command.RestructuredSquares().empty())
+        DrawingView->SquaresRestructured();
+    DrawingView->InvalidateSquares();
+    // The matrices show what the grid holds now; an edit typed there shows already.
+    if (replayed)
+        DataEntryViews->RefreshMatrices();
+    UpdateCaption();
+    WriteResultLabels();
+}
+
 void TProjectForm::ShowProject()
 {
     Project->SetListener(this);
@@ -90,6 +134,9 @@ void TProjectForm::ShowProject()
     UpdateCaption();
     WriteResultLabels();
     DrawingView->Open(*Project);
+    // A restored project was never saved: no state of its history is.
+    if (Project->Modified())
+        Edits->resetClean();
     Timer1->start();
 }
 
@@ -107,6 +154,8 @@ void TProjectForm::WriteResultLabels()
 bool TProjectForm::SaveFile()
 {
     bool saved = Project->SaveFile();
+    if (saved)
+        Edits->setClean();
     UpdateCaption();
     return saved;
 }
@@ -114,6 +163,8 @@ bool TProjectForm::SaveFile()
 bool TProjectForm::SaveAsANewFile(const QString& title)
 {
     bool saved = Project->SaveAsANewFile(title.toStdString());
+    if (saved)
+        Edits->setClean();
     UpdateCaption();
     return saved;
 }
@@ -129,17 +180,10 @@ void TProjectForm::SetPrjCalc()
     dialog.Initialize(Grid());
     if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
         return;
-    {
-        // One recomputation for everything the settings change.
-        TGridChangeDispatcher::TBatch batch(Project->Dispatcher());
-        dialog.SaveSettings(Grid());
-        if (dialog.CheckBoxAutoH0->isChecked())
-            Grid().ComputeAutoH0();
-        if (dialog.CheckBoxOvercast->isChecked()) {
-            Grid().ClearDesign();
-            Grid().CalculateAll();
-        }
-    }
+    // One command, one recomputation, for everything the settings change.
+    if (!RunEdit(std::make_unique<TSetProjectSettings>(dialog.Settings(),
+                                                       dialog.CheckBoxOvercast->isChecked())))
+        return;
     Project->SaveWorkingCopy();
     UpdateCaption();
 }

@@ -14,6 +14,8 @@
 
 class QAction;
 class QTimer;
+class QUndoStack;
+class TProjectCommand;
 class TDataEntryController;
 class TDrawingController;
 class TMainForm;
@@ -37,6 +39,11 @@ public:
     TSquareGrid& Grid() const;
     TDrawingController& Drawing() const { return *DrawingView; }
     TDataEntryController& DataEntry() const { return *DataEntryViews; }
+    // The project's edits, undone and redone; its clean state is the project as saved.
+    QUndoStack& UndoStack() const { return *Edits; }
+    // Runs an edit as a command of the undo stack; false, after showing why, when the
+    // command was refused.
+    bool RunEdit(std::unique_ptr<TProjectCommand> command);
     QString WorkingCopy() const;
     QString FileName() const;
     bool Modified() const { return Project->Modified(); }
@@ -79,6 +86,9 @@ private:
     void PlaceViews();
     void ShowTableView();
     void ShowGraphicView();
+    // Brings the views up to date before and after a command ran, was undone or redone.
+    void CommandRunning(const TProjectCommand& command);
+    void CommandRan(const TProjectCommand& command, bool replayed);
 
     std::optional<std::string> ChooseSaveFile(const TSaveFileRequest& request) override;
     TQuestionAnswer AskYesNoCancel(const std::string& text, const std::string& caption) override;
@@ -91,4 +101,5 @@ private:
     std::unique_ptr<TDrawingController> DrawingView;
     std::unique_ptr<TDataEntryController> DataEntryViews;
     bool IsClosing = false;
+    QUndoStack* Edits;
 };

@@ -257,7 +257,7 @@ void TSetCalFrm::Initialize(const TSquareGrid& grid)
     ChangeEditBoxWithCheckBoxPercentage();
 }
 
-void TSetCalFrm::SaveSettings(TSquareGrid& grid) const
+TProjectSettings TSetCalFrm::Settings() const
 {
     TSettingValues values;
     values.Name = Utf8(EditReportName->text());
@@ -287,17 +287,21 @@ void TSetCalFrm::SaveSettings(TSquareGrid& grid) const
         }
     }
 
-    grid.SetName(values.Name);
-    grid.SetH0(values.H0);
-    grid.SetSideLength(values.SideLength);
-    grid.SetExtraExcavationVolume(values.ExtraExcavation);
-    grid.SetExtraFillingVolume(values.ExtraFilling);
-    grid.SetAutoH0(values.AutoH0);
-    grid.SetCalcWithSoilComposition(values.Split);
-    grid.SetPersentOfMud(values.Shares[0]);
-    grid.SetPersentOfEarth(values.Shares[1]);
-    grid.SetPersentOfFlabbyStone(values.Shares[2]);
-    grid.SetPersentOfNormalStone(values.Shares[3]);
+    TProjectSettings settings;
+    settings.Name = values.Name;
+    settings.H0 = values.H0;
+    settings.SideLength = values.SideLength;
+    settings.ExtraExcavation = values.ExtraExcavation;
+    settings.ExtraFilling = values.ExtraFilling;
+    settings.AutoH0 = values.AutoH0;
+    settings.Split = values.Split;
+    settings.Shares = values.Shares;
+    return settings;
+}
+
+void TSetCalFrm::SaveSettings(TSquareGrid& grid) const
+{
+    ApplyProjectSettings(grid, Settings());
 }
 
 void TSetCalFrm::ChangeEditBoxWithCheckBoxPercentage()

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "EditCommands.h"
+
 class TSquareGrid;
 
 class TSetCalFrm : public QDialog {
@@ -20,6 +22,8 @@ public:
     // written, so a text that does not convert raises std::invalid_argument and leaves
     // the grid as it was; after OK that cannot happen.
     void SaveSettings(TSquareGrid& grid) const;
+    // The values of the controls, converted; raises std::invalid_argument as SaveSettings.
+    TProjectSettings Settings() const;
     // The percentage edits are usable exactly when the soil split is on.
     void ChangeEditBoxWithCheckBoxPercentage();
     // Runs every check, each failure with its own message, and closes with OK when none

@@ -106,6 +106,9 @@ private:
                 break;
             default:
                 value.Text = Elevation();
+                // The table enters a design corner into its square alone.
+                value.ThisSquareOnly = value.Field >= sfDesignHA && value.Field <= sfDesignHD &&
+                                       Chance(30);
                 break;
         }
         return value;

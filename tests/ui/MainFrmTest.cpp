@@ -49,16 +49,21 @@ TEST_F(MainFormTest, MenusCarryTheirItemsInOrder)
 {
     QStringList titles;
     for (QAction* menu : Main->menuBar()->actions()) titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"文件(&F)", "视图(&V)", "导出(&O)", "窗体(&W)", "帮助(&H)"}));
+    EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "视图(&V)", "导出(&O)", "窗体(&W)",
+                                   "帮助(&H)"}));
 
     EXPECT_EQ(Captions(Main->FileMenu), QStringList({"新建", "打开", "-", "保存(&S)",
                                                      "另存为(&A)..", "关闭(&C)", "-", "退出(&E)"}));
+    EXPECT_EQ(Captions(Main->EditMenu), QStringList({"撤销", "重做"}));
+    EXPECT_EQ(Main->acUndo->shortcut().toString(), "Ctrl+Z");
+    EXPECT_EQ(Main->acRedo->shortcut().toString(), "Ctrl+Y");
     EXPECT_EQ(Captions(Main->ViewMenu),
               QStringList({"图形/表格", "-", "皮肤", "-", "系统工具条", "工程工具条",
                            "计算结果工具条", "-", "状态栏"}));
     EXPECT_EQ(Captions(Main->ExportMenu), QStringList({"导出excel..", "报表打印(&P)"}));
     EXPECT_EQ(Captions(Main->WindowMenu).mid(0, 4),
               QStringList({"平铺", "水平排列", "垂直排列", "-"}));
+    EXPECT_EQ(Captions(Main->WindowMenu).mid(4), QStringList({"-", "撤销历史"}));
     EXPECT_EQ(Captions(Main->HelpMenu), QStringList({"帮助(&H)", "关于(&A)"}));
     EXPECT_FALSE(Main->ThemeMenu->actions().isEmpty());
 }
@@ -99,7 +104,8 @@ TEST_F(MainFormTest, ToolBarsHoldTheirActionsAndTheResultLabelsInOrder)
 {
     QList<QAction*> system = Main->tlbSystem->actions();
     EXPECT_EQ(system, (QList<QAction*>{Main->acFileNew, Main->acFileOpen, Main->acFileSave,
-                                       Main->acFileClose, Main->acReport, Main->acCallCalc}));
+                                       Main->acFileClose, Main->acReport, Main->acCallCalc,
+                                       Main->acUndo, Main->acRedo}));
     EXPECT_EQ(Main->tlbSystem->toolButtonStyle(), Qt::ToolButtonIconOnly);
     for (QAction* action : system)
         EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
@@ -365,9 +371,10 @@ TEST_F(MainFormTest, WindowMenuListsTheProjectWindowAndArrangesIt)
     NewProject("窗体场地");
     emit Main->WindowMenu->aboutToShow();
     QList<QAction*> items = Main->WindowMenu->actions();
-    ASSERT_EQ(items.size(), 5);
+    ASSERT_EQ(items.size(), 7);
     EXPECT_EQ(items[4]->text(), "&1 窗体场地");
     EXPECT_TRUE(items[4]->isChecked());
+    EXPECT_EQ(items[6], Main->acShowUndoHistory);
 
     items[2]->trigger();  // "垂直排列": side by side, the whole height
     QMdiSubWindow* window = Main->MdiArea->subWindowList().at(0);

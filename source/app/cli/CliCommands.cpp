@@ -110,13 +110,6 @@ void RunSettings(TProjectDocument& document, const TProjectSettings& settings)
     Run(document, std::make_unique<TSetProjectSettings>(settings));
 }
 
-TSquareAddress AddressOf(const TSquareBase& square)
-{
-    if (const TSingleSquare* parent = square.ParentSquare())
-        return {parent->Row(), parent->Col(), square.Row(), square.Col()};
-    return {square.Row(), square.Col()};
-}
-
 void RunSquareValues(TProjectDocument& document, std::vector<TSquareValue> values)
 {
     Run(document, std::make_unique<TSetSquareValues>(std::move(values)));
@@ -253,29 +246,29 @@ int CommandSet(TArgs& args, std::ostream& out)
                 std::string mode = args.Take("the calculation mode");
                 if (mode != "0" && mode != "1" && mode != "2")
                     throw ECliUsage("--mode takes 0, 1 or 2, not \"" + mode + "\"");
-                RunSquareValues(document, {{AddressOf(square), sfCalcMode, mode}});
+                RunSquareValues(document, {{SquareAddressOf(square), sfCalcMode, mode}});
             } else if (option == "--counted" || option == "--only-extra") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 bool on = OnOff(args.Take("on or off"), option);
                 TSquareField field = option == "--counted" ? sfNeedCalc : sfOnlyCalcByUser;
-                RunSquareValues(document, {{AddressOf(square), field, on ? "True" : "False"}});
+                RunSquareValues(document, {{SquareAddressOf(square), field, on ? "True" : "False"}});
             } else if (option == "--extra") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 double cut = Volume(args.Take("the extra cut"), option);
                 double fill = Volume(args.Take("the extra fill"), option);
                 RunSquareValues(document,
-                                {{AddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
-                                 {AddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
+                                {{SquareAddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
+                                 {SquareAddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
             } else if (option == "--natural" || option == "--design") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 TCorner corner = CornerOf(args.Take("a corner"), option);
                 std::string value = Elevation(args.Take("an elevation"), option);
                 int first = option == "--natural" ? sfNaturalHA : sfDesignHA;
-                RunSquareValues(document, {{AddressOf(square),
+                RunSquareValues(document, {{SquareAddressOf(square),
                                             static_cast<TSquareField>(first + corner), value}});
             } else if (option == "--square-h0") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
-                RunSquareValues(document, {{AddressOf(square), sfH0,
+                RunSquareValues(document, {{SquareAddressOf(square), sfH0,
                                             Elevation(args.Take("an elevation"), option)}});
             } else if (option == "--subdivide") {
                 std::string name = args.Take("a square");
