@@ -1,6 +1,7 @@
 #include "KDMDatabaseImpl.h"
 
-#include <functional>
+#include <algorithm>
+#include <cstdint>
 
 #include "KDMConvert.h"
 #include "KDMModelImpl.h"
@@ -183,45 +184,142 @@ void TKDMDatabaseImpl::Prepare()
     Aggregates.Build();
 }
 
+namespace {
+
+// A formula that reads computed fields is evaluated through theirs on every read, so what
+// one read costs is bounded here: how many computed fields deep it goes, how many nodes it
+// visits (each reference counted as often as it is made) and how deep they nest.
+constexpr std::size_t MaxFieldChain = 16;
+constexpr std::uint64_t MaxEvaluationSize = 100000;
+constexpr int MaxEvaluationHeight = 1024;
+
+struct TFieldRef {
+    int Table, Field;
+};
+
+void AddReads(const TExprDeps& deps, int table, std::vector<TFieldRef>& out)
+{
+    for (int f : deps.LocalFields) out.push_back({table, f});
+    for (auto& g : deps.Globals) out.push_back({g.Table, g.Field});
+    for (auto& v : deps.Vias) out.push_back({v.Table, v.Field});
+}
+
+}  // namespace
+
+std::string TKDMDatabaseImpl::QualifiedName(int table, int field) const
+{
+    return Tables[table]->Name() + "." + FieldName(table, field);
+}
+
 void TKDMDatabaseImpl::CheckCycles() const
 {
     // A per-record formula may read other computed fields of its record or, by a lookup
-    // or a first-record name, of other tables; none of those chains may come back.
-    std::vector<std::vector<int>> marks;  // 0 new, 1 on the path, 2 done
-    for (auto& t : Tables) marks.emplace_back(t->Schema->Info.Fields.size(), 0);
-    std::function<void(int, int)> visit = [&](int table, int field) {
-        int& mark = marks[table][field];
-        if (mark == 2)
-            return;
-        const auto& formula = Tables[table]->Formulas[field];
-        if (!formula) {
-            mark = 2;
-            return;
+    // or a first-record name, of other tables; none of those chains may come back, and
+    // none may grow without bound. Depth first without recursion: a file decides how long
+    // the chains are.
+    enum TMark : std::uint8_t { mkNew, mkOnPath, mkDone };
+    struct TCost {
+        std::uint64_t Size = 0;
+        int Height = 0;
+    };
+    struct TFrame {
+        TFieldRef Field;
+        std::vector<TFieldRef> Reads;  // evaluated on every read of the field
+        std::vector<TFieldRef> Edges;  // Reads, then what its Sums' terms read
+        std::size_t Next = 0;
+    };
+    std::vector<std::vector<TMark>> marks;
+    std::vector<std::vector<TCost>> costs;
+    for (auto& t : Tables) {
+        marks.emplace_back(t->Schema->Info.Fields.size(), mkNew);
+        costs.emplace_back(t->Schema->Info.Fields.size());
+    }
+    auto formulaOf = [&](TFieldRef f) { return Tables[f.Table]->Formulas[f.Field].get(); };
+    auto fail = [&](TFieldRef f, const std::string& why) {
+        throw EKDMException("字段 " + QualifiedName(f.Table, f.Field) + " 的公式" + why,
+                            kdmeSchema);
+    };
+    // The cost of evaluating a node whose reads are all settled.
+    auto costOf = [&](const TExprNode* node, const std::vector<TFieldRef>& reads) {
+        TCost cost{TExpression::NodeCount(node), TExpression::NodeHeight(node)};
+        int deepest = 0;
+        for (TFieldRef r : reads) {
+            if (!formulaOf(r))
+                continue;
+            const TCost& c = costs[r.Table][r.Field];
+            cost.Size = std::min(cost.Size + c.Size, MaxEvaluationSize + 1);
+            deepest = std::max(deepest, c.Height);
         }
-        if (mark == 1) {
-            throw EKDMException("字段 " + Tables[table]->Name() + "." + FieldName(table, field) +
-                                    " 的公式循环引用了自己",
-                                kdmeSchema);
+        cost.Height += deepest;
+        return cost;
+    };
+    auto check = [&](TFieldRef f, const TCost& cost) {
+        if (cost.Size > MaxEvaluationSize) {
+            fail(f,
+                 "连同它读取的计算字段展开后超过 " + std::to_string(MaxEvaluationSize) + " 个节点");
         }
-        mark = 1;
-        TExprDeps deps = formula->Dependencies();
-        for (int f : deps.LocalFields) visit(table, f);
-        for (auto& g : deps.Globals) visit(g.Table, g.Field);
-        for (auto& v : deps.Vias) visit(v.Table, v.Field);
+        if (cost.Height > MaxEvaluationHeight) {
+            fail(f, "连同它读取的计算字段嵌套超过 " + std::to_string(MaxEvaluationHeight) + " 层");
+        }
+    };
+    std::vector<TFrame> path;
+    auto enter = [&](TFieldRef f) {
+        if (path.size() >= MaxFieldChain) {
+            fail(f, "经过的计算字段超过 " + std::to_string(MaxFieldChain) + " 层");
+        }
+        marks[f.Table][f.Field] = mkOnPath;
+        TFrame frame{f, {}, {}, 0};
+        const TExpression* formula = formulaOf(f);
+        AddReads(formula->Dependencies(), f.Table, frame.Reads);
+        frame.Edges = frame.Reads;
         for (auto& sum : formula->Sums()) {
-            TExprDeps inner = TExpression::NodeDependencies(sum.Term);
-            TExprDeps cond = TExpression::NodeDependencies(sum.Condition);
-            for (auto* d : {&inner, &cond}) {
-                for (int f : d->LocalFields) visit(sum.Table, f);
-                for (auto& g : d->Globals) visit(g.Table, g.Field);
-                for (auto& v : d->Vias) visit(v.Table, v.Field);
+            AddReads(TExpression::NodeDependencies(sum.Term), sum.Table, frame.Edges);
+            AddReads(TExpression::NodeDependencies(sum.Condition), sum.Table, frame.Edges);
+        }
+        path.push_back(std::move(frame));
+    };
+    auto leave = [&] {
+        TFrame& frame = path.back();
+        TFieldRef f = frame.Field;
+        const TExpression* formula = formulaOf(f);
+        TCost cost = costOf(formula->RootNode(), frame.Reads);
+        check(f, cost);
+        // A Sum reads its term on every record it totals.
+        for (auto& sum : formula->Sums()) {
+            std::vector<TFieldRef> reads;
+            AddReads(TExpression::NodeDependencies(sum.Term), sum.Table, reads);
+            AddReads(TExpression::NodeDependencies(sum.Condition), sum.Table, reads);
+            TCost term = costOf(sum.Term, reads);
+            TCost condition = costOf(sum.Condition, {});
+            term.Size += condition.Size;
+            term.Height = std::max(term.Height, condition.Height);
+            check(f, term);
+        }
+        costs[f.Table][f.Field] = cost;
+        marks[f.Table][f.Field] = mkDone;
+        path.pop_back();
+    };
+    for (std::size_t t = 0; t < Tables.size(); ++t) {
+        for (std::size_t field = 0; field < marks[t].size(); ++field) {
+            TFieldRef start{static_cast<int>(t), static_cast<int>(field)};
+            if (!formulaOf(start) || marks[t][field] != mkNew)
+                continue;
+            enter(start);
+            while (!path.empty()) {
+                TFrame& top = path.back();
+                if (top.Next == top.Edges.size()) {
+                    leave();
+                    continue;
+                }
+                TFieldRef next = top.Edges[top.Next++];
+                if (!formulaOf(next) || marks[next.Table][next.Field] == mkDone)
+                    continue;
+                if (marks[next.Table][next.Field] == mkOnPath)
+                    fail(next, "循环引用了自己");
+                enter(next);
             }
         }
-        mark = 2;
-    };
-    for (std::size_t t = 0; t < Tables.size(); ++t)
-        for (std::size_t f = 0; f < marks[t].size(); ++f)
-            visit(static_cast<int>(t), static_cast<int>(f));
+    }
 }
 
 void TKDMDatabaseImpl::Changed()

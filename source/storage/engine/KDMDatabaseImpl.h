@@ -52,6 +52,7 @@ public:
 private:
     ~TKDMDatabaseImpl() override;
     void CheckCycles() const;
+    std::string QualifiedName(int table, int field) const;  // "Table.Field"
 
     std::string DatabaseName;
 };

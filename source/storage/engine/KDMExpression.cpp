@@ -1,9 +1,11 @@
 #include "KDMExpression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "BlankText.h"
+#include "ClippedText.h"
 #include "DecimalText.h"
 #include "KDMConvert.h"
 #include "KDMInterface.h"
@@ -17,9 +19,9 @@ enum TNodeKind : std::uint8_t {
     nkSum,
     nkNeg,
     nkNot,
-    nkAdd,
+    nkAdd,  // a chain of +, - and &: Ops[i] joins Args[i] to what comes before
     nkSub,
-    nkMul,
+    nkMul,  // a chain of * and /
     nkDiv,
     nkConcat,
     nkEq,
@@ -28,7 +30,7 @@ enum TNodeKind : std::uint8_t {
     nkLe,
     nkGt,
     nkGe,
-    nkAnd,
+    nkAnd,  // all Args, left to right
     nkOr,
     nkIf,
     nkAbs,
@@ -48,6 +50,7 @@ struct TExprNode {
     int LocalTable = -1;
     mutable int AggregateId = -1;
     std::vector<std::unique_ptr<TExprNode>> Args;
+    std::vector<TNodeKind> Ops;  // chains: the operator before each argument
 };
 
 namespace {
@@ -83,10 +86,29 @@ private:
 
     [[noreturn]] void Fail(const std::string& what) const
     {
-        throw EKDMException("字段 " + FieldName + " 的公式 \"" + std::string(Text) + "\" 有误：" +
-                                what + "（位置 " + std::to_string(Pos + 1) + "）",
+        throw EKDMException("字段 " + FieldName + " 的公式 \"" + ClippedText(Text, 80) +
+                                "\" 有误：" + what + "（位置 " + std::to_string(Pos + 1) + "）",
                             kdmeSchema);
     }
+
+    // Every level of brackets, arguments, `not` and unary minus is a level of recursion
+    // here and in evaluation.
+    class TNesting {
+    public:
+        explicit TNesting(TParser& parser) : Parser(parser)
+        {
+            if (++Parser.Depth > KDMMaxFormulaNesting) {
+                Parser.Fail("嵌套超过 " + std::to_string(KDMMaxFormulaNesting) + " 层");
+            }
+        }
+        ~TNesting() { --Parser.Depth; }
+        TNesting(const TNesting&) = delete;
+        TNesting& operator=(const TNesting&) = delete;
+
+    private:
+        TParser& Parser;
+    };
+    int Depth = 0;
 
     void SkipSpaces()
     {
@@ -152,22 +174,63 @@ private:
         n->Args.push_back(std::move(b));
         return n;
     }
+    // Operands joined by operators of one precedence, as one node of the given kind.
+    template <class TOperand>
+    std::unique_ptr<TExprNode> ParseChain(
+        TNodeKind kind, std::initializer_list<std::pair<const char*, TNodeKind>> ops,
+        TOperand operand)
+    {
+        auto first = (this->*operand)();
+        std::unique_ptr<TExprNode> chain;
+        for (;;) {
+            const std::pair<const char*, TNodeKind>* found = nullptr;
+            for (auto& op : ops) {
+                if (Accept(op.first)) {
+                    found = &op;
+                    break;
+                }
+            }
+            if (!found)
+                return chain ? std::move(chain) : std::move(first);
+            if (!chain) {
+                chain = Make(kind);
+                chain->Args.push_back(std::move(first));
+                chain->Ops.push_back(kind);
+            }
+            chain->Args.push_back((this->*operand)());
+            chain->Ops.push_back(found->second);
+        }
+    }
 
     std::unique_ptr<TExprNode> ParseOr()
     {
-        auto left = ParseAnd();
-        while (AcceptKeyword("or")) left = Binary(nkOr, std::move(left), ParseAnd());
-        return left;
+        TNesting nesting(*this);
+        auto first = ParseAnd();
+        if (!AcceptKeyword("or"))
+            return first;
+        auto n = Make(nkOr);
+        n->Args.push_back(std::move(first));
+        do {
+            n->Args.push_back(ParseAnd());
+        } while (AcceptKeyword("or"));
+        return n;
     }
     std::unique_ptr<TExprNode> ParseAnd()
     {
-        auto left = ParseNot();
-        while (AcceptKeyword("and")) left = Binary(nkAnd, std::move(left), ParseNot());
-        return left;
+        auto first = ParseNot();
+        if (!AcceptKeyword("and"))
+            return first;
+        auto n = Make(nkAnd);
+        n->Args.push_back(std::move(first));
+        do {
+            n->Args.push_back(ParseNot());
+        } while (AcceptKeyword("and"));
+        return n;
     }
     std::unique_ptr<TExprNode> ParseNot()
     {
         if (AcceptKeyword("not")) {
+            TNesting nesting(*this);
             auto n = Make(nkNot);
             n->Args.push_back(ParseNot());
             return n;
@@ -187,33 +250,16 @@ private:
     }
     std::unique_ptr<TExprNode> ParseAdd()
     {
-        auto left = ParseMul();
-        for (;;) {
-            if (Accept("+"))
-                left = Binary(nkAdd, std::move(left), ParseMul());
-            else if (Accept("-"))
-                left = Binary(nkSub, std::move(left), ParseMul());
-            else if (Accept("&"))
-                left = Binary(nkConcat, std::move(left), ParseMul());
-            else
-                return left;
-        }
+        return ParseChain(nkAdd, {{"+", nkAdd}, {"-", nkSub}, {"&", nkConcat}}, &TParser::ParseMul);
     }
     std::unique_ptr<TExprNode> ParseMul()
     {
-        auto left = ParseUnary();
-        for (;;) {
-            if (Accept("*"))
-                left = Binary(nkMul, std::move(left), ParseUnary());
-            else if (Accept("/"))
-                left = Binary(nkDiv, std::move(left), ParseUnary());
-            else
-                return left;
-        }
+        return ParseChain(nkMul, {{"*", nkMul}, {"/", nkDiv}}, &TParser::ParseUnary);
     }
     std::unique_ptr<TExprNode> ParseUnary()
     {
         if (Accept("-")) {
+            TNesting nesting(*this);
             auto n = Make(nkNeg);
             n->Args.push_back(ParseUnary());
             return n;
@@ -492,10 +538,6 @@ bool TExpression::NumberOf(const TExprNode* node, IExprData& data, TKDMRecordImp
                            double& out)
 {
     double a = 0, b = 0;
-    auto both = [&] {
-        return NumberOf(node->Args[0].get(), data, record, a) &&
-               NumberOf(node->Args[1].get(), data, record, b);
-    };
     switch (node->Kind) {
         case nkLiteral:
             switch (node->Value.Kind) {
@@ -524,25 +566,32 @@ bool TExpression::NumberOf(const TExprNode* node, IExprData& data, TKDMRecordImp
             out = std::fabs(a);
             return true;
         case nkAdd:
-            if (!both())
-                return false;
-            out = a + b;
-            return true;
-        case nkSub:
-            if (!both())
-                return false;
-            out = a - b;
-            return true;
         case nkMul:
-            if (!both())
+            if (!NumberOf(node->Args[0].get(), data, record, a))
                 return false;
-            out = a * b;
-            return true;
-        case nkDiv:
-            // Division by zero is an error, which the general path reports.
-            if (!both() || b == 0)
-                return false;
-            out = a / b;
+            for (std::size_t i = 1; i < node->Args.size(); ++i) {
+                // Text joined in is the general path's; so is a division by zero, an error
+                // it reports.
+                if (node->Ops[i] == nkConcat || !NumberOf(node->Args[i].get(), data, record, b))
+                    return false;
+                switch (node->Ops[i]) {
+                    case nkAdd:
+                        a += b;
+                        break;
+                    case nkSub:
+                        a -= b;
+                        break;
+                    case nkMul:
+                        a *= b;
+                        break;
+                    default:
+                        if (b == 0)
+                            return false;
+                        a /= b;
+                        break;
+                }
+            }
+            out = a;
             return true;
         default:
             return false;
@@ -565,15 +614,6 @@ TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data, TKD
 {
     auto arg = [&](std::size_t i) { return EvaluateNode(node->Args[i].get(), data, record); };
     auto number = [&](std::size_t i) { return ToNumber(arg(i)); };
-    auto arithmetic = [&](auto op) {
-        auto a = number(0);
-        if (a.Kind == TExprValue::evError)
-            return a;
-        auto b = number(1);
-        if (b.Kind == TExprValue::evError)
-            return b;
-        return op(a.Number, b.Number);
-    };
     auto comparison = [&](auto test) {
         bool failed = false;
         std::string message;
@@ -611,17 +651,47 @@ TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data, TKD
         case nkNot:
             return TExprValue::Bool(!Truth(arg(0)));
         case nkAdd:
-            return arithmetic([](double a, double b) { return TExprValue::Num(a + b); });
+        case nkMul: {
+            // Left to right, as nested pairs would be: ((a + b) - c) & d.
+            TExprValue result = arg(0);
+            for (std::size_t i = 1; i < node->Args.size(); ++i) {
+                TNodeKind op = node->Ops[i];
+                if (op == nkConcat) {
+                    if (result.Kind == TExprValue::evText)
+                        result.Text += TextOf(arg(i));
+                    else
+                        result = TExprValue::Str(TextOf(result) + TextOf(arg(i)));
+                    continue;
+                }
+                auto a = ToNumber(result);
+                if (a.Kind == TExprValue::evError)
+                    return a;
+                auto b = number(i);
+                if (b.Kind == TExprValue::evError)
+                    return b;
+                switch (op) {
+                    case nkAdd:
+                        result = TExprValue::Num(a.Number + b.Number);
+                        break;
+                    case nkSub:
+                        result = TExprValue::Num(a.Number - b.Number);
+                        break;
+                    case nkMul:
+                        result = TExprValue::Num(a.Number * b.Number);
+                        break;
+                    default:
+                        if (b.Number == 0)
+                            return TExprValue::Error("除数为零");
+                        result = TExprValue::Num(a.Number / b.Number);
+                        break;
+                }
+            }
+            return result;
+        }
         case nkSub:
-            return arithmetic([](double a, double b) { return TExprValue::Num(a - b); });
-        case nkMul:
-            return arithmetic([](double a, double b) { return TExprValue::Num(a * b); });
         case nkDiv:
-            return arithmetic([](double a, double b) {
-                return b == 0 ? TExprValue::Error("除数为零") : TExprValue::Num(a / b);
-            });
         case nkConcat:
-            return TExprValue::Str(TextOf(arg(0)) + TextOf(arg(1)));
+            break;  // operators of a chain only
         case nkEq:
             return comparison([](int c) { return c == 0; });
         case nkNe:
@@ -635,9 +705,15 @@ TExprValue TExpression::EvaluateNode(const TExprNode* node, IExprData& data, TKD
         case nkGe:
             return comparison([](int c) { return c >= 0; });
         case nkAnd:
-            return TExprValue::Bool(Truth(arg(0)) && Truth(arg(1)));
+            for (std::size_t i = 0; i < node->Args.size(); ++i)
+                if (!Truth(arg(i)))
+                    return TExprValue::Bool(false);
+            return TExprValue::Bool(true);
         case nkOr:
-            return TExprValue::Bool(Truth(arg(0)) || Truth(arg(1)));
+            for (std::size_t i = 0; i < node->Args.size(); ++i)
+                if (Truth(arg(i)))
+                    return TExprValue::Bool(true);
+            return TExprValue::Bool(false);
         case nkIf:
             return Truth(arg(0)) ? arg(1) : arg(2);
         case nkAbs: {
@@ -713,11 +789,42 @@ void CollectSums(TExprNode* node, std::vector<TExpression::TSum>& sums)
     for (auto& a : node->Args) CollectSums(a.get(), sums);
 }
 
+// The parser bounds the depth; these recurse no deeper than evaluation does.
+void CountNodes(const TExprNode* node, std::size_t& count, int depth, int& height)
+{
+    ++count;
+    height = std::max(height, depth);
+    for (auto& a : node->Args) CountNodes(a.get(), count, depth + 1, height);
+}
+
 }  // namespace
+
+std::size_t TExpression::NodeCount(const TExprNode* node)
+{
+    std::size_t count = 0;
+    int height = 0;
+    if (node)
+        CountNodes(node, count, 1, height);
+    return count;
+}
+
+int TExpression::NodeHeight(const TExprNode* node)
+{
+    std::size_t count = 0;
+    int height = 0;
+    if (node)
+        CountNodes(node, count, 1, height);
+    return height;
+}
 
 std::unique_ptr<TExpression> TExpression::Compile(std::string_view text, const IExprSchema& schema,
                                                   int ownTable, const std::string& fieldName)
 {
+    if (text.size() > KDMMaxFormulaLength) {
+        throw EKDMException("字段 " + fieldName + " 的公式过长（" + std::to_string(text.size()) +
+                                " 字节，最多 " + std::to_string(KDMMaxFormulaLength) + " 字节）",
+                            kdmeSchema);
+    }
     TParser parser(text, schema, ownTable, fieldName);
     parser.CurrentTable = ownTable;
     std::unique_ptr<TExpression> result(new TExpression);

@@ -17,6 +17,11 @@
 //                                          terms, never nested in another Sum or a Lookup
 // Names of tables, fields and functions match regardless of case. Empty values count as 0
 // in arithmetic and as false in conditions.
+//
+// Formulas come from project files, so their size is bounded: KDMMaxFormulaLength bytes
+// and KDMMaxFormulaNesting levels of brackets, arguments, `not` and unary minus. Chains of
+// one precedence (a + b - c ..., a and b and ...) are single nodes evaluated in a loop, so
+// a long formula is a wide tree, never a deep one.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,9 @@
 #include <vector>
 
 class TKDMRecordImpl;
+
+inline constexpr std::size_t KDMMaxFormulaLength = 65536;
+inline constexpr int KDMMaxFormulaNesting = 64;
 
 struct TExprValue {
     enum TKind : std::uint8_t { evNull, evNumber, evText, evBoolean, evError };
@@ -136,9 +144,12 @@ public:
     // false where the general path must decide.
     static bool NumberOf(const TExprNode* node, IExprData& data, TKDMRecordImpl* record,
                          double& out);
-    static bool TruthOf(const TExprNode* node, IExprData& data, TKDMRecordImpl* record,
-                        bool& out);
+    static bool TruthOf(const TExprNode* node, IExprData& data, TKDMRecordImpl* record, bool& out);
     static TExprDeps NodeDependencies(const TExprNode* node);
+    // The nodes one evaluation of the part may visit, and how deep it nests; 0 for none.
+    static std::size_t NodeCount(const TExprNode* node);
+    static int NodeHeight(const TExprNode* node);
+    const TExprNode* RootNode() const { return Root.get(); }
 
     // Conversions shared with the fields.
     static bool Truth(const TExprValue& value);

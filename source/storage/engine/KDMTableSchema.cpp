@@ -1,6 +1,7 @@
 #include "KDMTableSchema.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "KDMConvert.h"
 
@@ -67,6 +68,9 @@ std::shared_ptr<TKDMTableSchema> TKDMTableSchema::Make(const TKDMTableInfo& info
     }
     auto schema = std::make_shared<TKDMTableSchema>();
     schema->Info = info;
+    // Names seen so far by hash: a file may name any number of fields.
+    std::unordered_multimap<std::uint32_t, std::size_t> seen;
+    seen.reserve(info.Fields.size());
     for (std::size_t i = 0; i < info.Fields.size(); ++i) {
         auto& field = schema->Info.Fields[i];
         field.Position = static_cast<int>(i);
@@ -78,9 +82,15 @@ std::shared_ptr<TKDMTableSchema> TKDMTableSchema::Make(const TKDMTableInfo& info
         if (KDMSameName(field.Name, "_seq")) {
             throw EKDMException("表 " + info.Name + " 的字段名 _seq 是保留的名称", kdmeSchema);
         }
-        if (schema->FieldIndex(field.Name) >= 0) {
-            throw EKDMException("表 " + info.Name + " 的字段 " + field.Name + " 重复", kdmeSchema);
+        std::uint32_t hash = KDMNameHash(field.Name);
+        auto [first, last] = seen.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+            if (KDMSameName(schema->Info.Fields[it->second].Name, field.Name)) {
+                throw EKDMException("表 " + info.Name + " 的字段 " + field.Name + " 重复",
+                                    kdmeSchema);
+            }
         }
+        seen.emplace(hash, i);
         if (field.DataType < dtString || field.DataType > dtBoolean || field.Kind < fkData ||
             field.Kind > fkNestedTable) {
             throw EKDMException("表 " + info.Name + " 的字段 " + field.Name + " 类型不合法",
@@ -88,7 +98,7 @@ std::shared_ptr<TKDMTableSchema> TKDMTableSchema::Make(const TKDMTableInfo& info
         }
         bool stored = field.Kind == fkData || field.Kind == fkEnum;
         schema->CellOf.push_back(stored ? schema->CellCount++ : -1);
-        schema->NameHashes.push_back(KDMNameHash(field.Name));
+        schema->NameHashes.push_back(hash);
         if (stored) {
             TKDMCell value;
             if (!field.DefaultValue.empty())
