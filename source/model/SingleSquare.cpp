@@ -6,6 +6,7 @@
 #include "ExactSum.h"
 #include "KDMUpdateScope.h"
 #include "SquareNames.h"
+#include "SquareRecordCheck.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ TSingleSquare::TSingleSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
     auto project = ProjectRecord();
     RowCount = static_cast<std::int32_t>(project->FieldByName("RowCount")->AsInteger());
     ColCount = static_cast<std::int32_t>(project->FieldByName("ColCount")->AsInteger());
-    int n = GetChildRow();
+    // The whole stored value: cut to 32 bits, 2^32 + 3 would read as 3.
+    std::int64_t n = Field(sfChildRow)->AsInteger();
     if (n == 0 || n == 1)
         return;
     if (n < MinChildCount || n > MaxChildCount) {
@@ -33,7 +35,7 @@ TSingleSquare::TSingleSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
                          kdmeFile);
     }
     TKDMUpdateScope update(DataRecord()->Table()->Model().Get());
-    BuildChildren(n);
+    BuildChildren(static_cast<int>(n));
 }
 
 TSingleSquare::~TSingleSquare() = default;
@@ -42,6 +44,7 @@ void TSingleSquare::BuildChildren(int n)
 {
     auto table = ChildTable();
     auto fields = ChildFields();
+    const std::int64_t id = DataRecord()->FieldByName("ID")->AsInteger();
     std::vector<std::unique_ptr<TChildSquare>> children;
     children.reserve(static_cast<std::size_t>(n) * n);
     for (int i = 1; i <= n; ++i) {
@@ -50,7 +53,24 @@ void TSingleSquare::BuildChildren(int n)
             auto record = table->FindRecord(NameField, name);
             if (!record)
                 throw EKDMEngine("方格 " + Name() + " 的子方格 " + name + " 不存在", kdmeFile);
-            children.push_back(std::make_unique<TChildSquare>(record, this, fields));
+            // A child is found by its name, but its side and whether it counts follow its
+            // parent number, and its corners its place.
+            std::int64_t pid = record->FieldByName("PID")->AsInteger();
+            if (pid != id) {
+                throw EKDMEngine("子方格 " + name + " 的 PID 为 " + std::to_string(pid) +
+                                     "，应为方格 " + Name() + " 的 ID " + std::to_string(id),
+                                 kdmeFile);
+            }
+            auto child = std::make_unique<TChildSquare>(record, this, fields);
+            if (child->Row() != i || child->Col() != j) {
+                throw EKDMEngine("子方格 " + name + " 的 Row、Col 为 " +
+                                     std::to_string(child->Row()) + "、" +
+                                     std::to_string(child->Col()) + "，应为 " + std::to_string(i) +
+                                     "、" + std::to_string(j),
+                                 kdmeFile);
+            }
+            CheckSquareRecord(*record, *fields, child->RecordLabel());
+            children.push_back(std::move(child));
         }
     }
     Children = std::move(children);

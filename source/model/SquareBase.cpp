@@ -1,6 +1,10 @@
 #include "SquareBase.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "BlankText.h"
+#include "ClippedText.h"
 #include "DecimalText.h"
 
 namespace {
@@ -59,8 +63,23 @@ TSquareBase::TSquareBase(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
     if (!Fields)
         Fields = std::make_shared<const TSquareFields>(*Record->Table());
     OwnName = Field(sfName)->AsString();
-    OwnRow = static_cast<std::int32_t>(Field(sfRow)->AsInteger());
-    OwnCol = static_cast<std::int32_t>(Field(sfCol)->AsInteger());
+    // The whole stored value is checked: cut to 32 bits, 2^32 + 1 would pass as 1.
+    auto place = [&](TSquareField field) {
+        std::int64_t value = Field(field)->AsInteger();
+        if (value < 1 || value > std::numeric_limits<std::int32_t>::max()) {
+            throw EKDMEngine(RecordLabel() + " 的 " + SquareFieldName(field) + " 为 " +
+                                 std::to_string(value) + "，超出范围",
+                             kdmeFile);
+        }
+        return static_cast<std::int32_t>(value);
+    };
+    OwnRow = place(sfRow);
+    OwnCol = place(sfCol);
+}
+
+std::string TSquareBase::RecordLabel() const
+{
+    return (Parent ? "子方格 " : "方格 ") + OwnName;
 }
 
 TSquareBase::~TSquareBase() = default;
@@ -276,10 +295,20 @@ bool TSquareBase::ComputeOwn(TSquareCalcRec& rec)
             // The failed computation leaves the square marked computable and its results
             // as they were.
             Field(sfCanCalc)->SetAsBoolean(true);
-            const std::string& bad = IsDecimalText(applies) ? natural[corner] : applies;
-            throw EKDMException("字段 " + ConstructFieldName(static_cast<TCorner>(corner)) +
-                                    " 无法计算：\"" + bad + "\" 不是有效的数字",
-                                kdmeConvert);
+            auto c = static_cast<TCorner>(corner);
+            const std::string& designField =
+                IsBlankText(design[corner]) ? SquareFieldName(sfH0) : DesignFieldName(c);
+            std::string why;
+            if (!IsDecimalText(applies))
+                why = designField + " \"" + ClippedText(applies) + "\" 不是有效的数字";
+            else if (!IsDecimalText(natural[corner]))
+                why = NaturalFieldName(c) + " \"" + ClippedText(natural[corner]) +
+                      "\" 不是有效的数字";
+            else
+                why = designField + " \"" + ClippedText(applies) + "\" 与 " + NaturalFieldName(c) +
+                      " \"" + ClippedText(natural[corner]) + "\" 之差超出数值范围";
+            throw EKDMException(
+                RecordLabel() + " 的 " + ConstructFieldName(c) + " 无法计算：" + why, kdmeConvert);
         }
         heights[corner] = *value;
     }

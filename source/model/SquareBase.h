@@ -64,6 +64,8 @@ public:
     std::int32_t Col() const { return OwnCol; }
     // None for a top-level square.
     TSingleSquare* ParentSquare() const { return Parent; }
+    // "方格 FG1_3" or "子方格 FG1_3:1_2", for messages.
+    std::string RecordLabel() const;
 
     // Elevations as typed; empty when not entered.
     std::string NaturalH(TCorner corner) const;

@@ -3,12 +3,14 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "ChildSquare.h"
 #include "ExactSum.h"
 #include "KDMUpdateScope.h"
 #include "SingleSquare.h"
 #include "SquareNames.h"
+#include "SquareRecordCheck.h"
 
 TSquareGrid::TSquareGrid(TKDMPtr<IKDMModel> model) : Model(std::move(model))
 {
@@ -67,7 +69,14 @@ std::unique_ptr<TSquareGrid> TSquareGrid::Create(TKDMPtr<IKDMModel> model)
     std::unique_ptr<TSquareGrid> grid(new TSquareGrid(std::move(model)));
     if (grid->Project->RecordCount() < 1)
         throw EKDMEngine("工程文件中没有工程记录", kdmeFile);
+    // The totals and every square's fallbacks read the first; a second would be ignored.
+    if (grid->Project->RecordCount() > 1) {
+        throw EKDMEngine("工程文件中有 " + std::to_string(grid->Project->RecordCount()) +
+                             " 个工程记录，应为 1 个",
+                         kdmeFile);
+    }
     auto project = grid->Project->RecordAt(0);
+    CheckProjectRecord(*project);
     grid->ProjectName = project->FieldByName("Name")->AsString();
     std::int64_t rows = project->FieldByName("RowCount")->AsInteger();
     std::int64_t cols = project->FieldByName("ColCount")->AsInteger();
@@ -87,15 +96,48 @@ std::unique_ptr<TSquareGrid> TSquareGrid::Create(TKDMPtr<IKDMModel> model)
                 grid->Squares->RecordAt(static_cast<int>((r - 1) * cols + (c - 1))), nullptr,
                 fields);
             if (square->Row() != r || square->Col() != c || square->Name() != SquareName(r, c)) {
+                auto place = [](const std::string& name, std::int64_t row, std::int64_t col) {
+                    return name + "（Row " + std::to_string(row) + "，Col " + std::to_string(col) +
+                           "）";
+                };
                 throw EKDMEngine("工程文件中第 " + std::to_string((r - 1) * cols + c) +
-                                     " 个方格记录应为 " + SquareName(r, c) + "，实为 " +
-                                     square->Name(),
+                                     " 个方格记录应为 " + place(SquareName(r, c), r, c) +
+                                     "，实为 " +
+                                     place(square->Name(), square->Row(), square->Col()),
                                  kdmeFile);
             }
+            CheckSquareRecord(*square->DataRecord(), *fields, square->RecordLabel());
             grid->SquareList.push_back(std::move(square));
         }
     }
+    grid->CheckNoStrayChildren();
     return grid;
+}
+
+void TSquareGrid::CheckNoStrayChildren() const
+{
+    // Children of a square that is not subdivided, or second copies, would shadow the
+    // children a later subdivision makes under the same names.
+    std::int64_t expected = 0;
+    std::unordered_set<const IKDMRecord*> claimed;
+    for (const auto& square : SquareList) {
+        square->ForEachChild([&](const TChildSquare& child) {
+            claimed.insert(child.DataRecord());
+            ++expected;
+        });
+    }
+    const int count = Children->RecordCount();
+    if (count == expected)
+        return;
+    for (int i = 0; i < count; ++i) {
+        auto record = Children->RecordAt(i);
+        if (claimed.count(record.Get()))
+            continue;
+        throw EKDMEngine("工程文件中的子方格 " + record->FieldByName("Name")->AsString() +
+                             " 不属于任何二次划分的方格（多余的子方格记录共 " +
+                             std::to_string(count - expected) + " 个）",
+                         kdmeFile);
+    }
 }
 
 TSingleSquare* TSquareGrid::SquareAt(int r, int c) const

@@ -90,6 +90,8 @@ private:
     explicit TSquareGrid(TKDMPtr<IKDMModel> model);
     TKDMPtr<IKDMField> ProjectField(const std::string& name) const;
     void SizeSquares(int rows, int cols);
+    // Raises EKDMEngine for a child square record that no subdivided square owns.
+    void CheckNoStrayChildren() const;
 
     TKDMPtr<IKDMModel> Model;
     TKDMPtr<IKDMDatabase> Database;
