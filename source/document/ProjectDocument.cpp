@@ -27,6 +27,11 @@ void CopyOver(const std::string& source, const std::string& target)
 {
     std::error_code error;
     fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+    // The copy takes the file's permissions; a read-only file still has a working copy
+    // the program writes.
+    if (!error)
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::add, error);
     if (error)
         DeleteWorkingCopy(target);
 }

@@ -6,6 +6,7 @@
 #include "ChildSquare.h"
 #include "CliTestSupport.h"
 #include "KDMEngineUtils.h"
+#include "ProjectFileEdits.h"
 #include "WorkingCopy.h"
 
 namespace fs = std::filesystem;
@@ -258,6 +259,53 @@ TEST_F(CliTest, NotAProjectFileIsRefusedClearly)
         EXPECT_NE(r.Err.find("junk.ewcdb"), std::string::npos) << r.Err;
         EXPECT_EQ(Read("junk.ewcdb"), "not a project");
     }
+}
+
+// Failures found after the file has been read say which file they are about.
+TEST_F(CliTest, SummaryErrorsNameTheFile)
+{
+    MakeSite();
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--h0", "10"}).Status, 0);
+    const std::string good = Read("site.ewcdb");
+    const TSpoiledFileCase cases[] = {
+        {"AreaDividesByZero",
+         "UPDATE kdm_fields SET formula = '1 / 0' WHERE table_position = 0 AND name = 'Area'",
+         {"Area", "除数为零"}},
+        {"OtherDatabaseName",
+         "UPDATE kdm_databases SET name = 'Other'; ALTER TABLE \"EWC.Project\" RENAME TO"
+         " \"Other.Project\"; ALTER TABLE \"EWC.Square\" RENAME TO \"Other.Square\";"
+         " ALTER TABLE \"EWC.ChildSquare\" RENAME TO \"Other.ChildSquare\"",
+         {"EWC"}},
+        {"CalcModeSeven", UpdateNamed("Square", "FG2_1", "CalcMode = 7"), {"FG2_1", "CalcMode"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write("spoiled.ewcdb", good);
+        EditProjectFile(File("spoiled.ewcdb"), c.Sql);
+        for (auto words : {std::initializer_list<std::string>{"summary", "@spoiled.ewcdb"},
+                           {"summary", "@spoiled.ewcdb", "--json"}}) {
+            auto r = Cli(words);
+            EXPECT_EQ(r.Status, 1);
+            EXPECT_EQ(r.Out, "");
+            EXPECT_NE(r.Err.find(File("spoiled.ewcdb")), std::string::npos) << r.Err;
+            for (const auto& part : c.Named)
+                EXPECT_NE(r.Err.find(part), std::string::npos) << r.Err;
+        }
+    }
+}
+
+TEST_F(CliTest, ReadOnlyProjectIsNotChangedAndSaysSo)
+{
+    MakeSite();
+    fs::permissions(File("site.ewcdb"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = Read("site.ewcdb");
+    auto r = Cli({"set", "@site.ewcdb", "--h0", "10"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(File("site.ewcdb")), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("只读"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("readonly"), std::string::npos) << r.Err;
+    EXPECT_EQ(Read("site.ewcdb"), before);
 }
 
 TEST_F(CliTest, AutoH0IsTheMeanOfTheCountedSquares)

@@ -203,6 +203,31 @@ TEST_F(ProjectDocumentTest, FailedSaveAsKeepsTheProjectAsItWas)
     EXPECT_FALSE(fs::exists(Files.File("no-such-folder")));
 }
 
+TEST_F(ProjectDocumentTest, ReadOnlyFileIsKeptAndItsProjectSavesElsewhere)
+{
+    std::string file = SavedProject();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = ReadBytes(file);
+    auto document = Open(file);
+    document->Grid().SetH0("12.5");
+
+    try {
+        document->SaveFile();
+        ADD_FAILURE() << "saved over a read-only file";
+    } catch (const EKDMEngine& e) {
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("只读"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+
+    // Its working copy is the program's own, writable whatever the file's permissions.
+    std::string elsewhere = Files.File("copy.ewcdb");
+    Host.SaveAnswers = {elsewhere};
+    ASSERT_TRUE(document->SaveAsANewFile("另存为"));
+    EXPECT_EQ(TTestGrid::Load(elsewhere).Grid->H0(), "12.5");
+    EXPECT_NO_THROW(document->SaveWorkingCopy());
+}
+
 TEST_F(ProjectDocumentTest, MovedFileOpensAndSavesAtItsNewPlace)
 {
     std::string file = SavedProject("old.ewcdb");

@@ -335,6 +335,47 @@ TEST_F(SquareCalculate, NonNumericElevationRaisesAndKeepsPreviousResults)
     }
 }
 
+// The message names the square, the corner's field and the value at fault, cut short,
+// and tells a value too large for a number from one that is not a number.
+TEST_F(SquareCalculate, FailedHeightNamesSquareFieldAndValue)
+{
+    const std::string huge = "1" + std::string(99999, '0');
+    const struct {
+        const char* Field;
+        std::string Text;
+        std::vector<std::string> Named;
+    } cases[] = {
+        {"DesignHA", "1" + std::string(400, '0'), {"DesignHA", "超出数值范围", "NaturalHA"}},
+        {"DesignHC", huge, {"DesignHC", "100000 个字符", "超出数值范围"}},
+        {"NaturalHB", "abc", {"NaturalHB", "\"abc\"", "不是有效的数字"}},
+        {"H0", "x1", {"H0", "\"x1\"", "不是有效的数字"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& t : Targets()) {
+            SCOPED_TRACE(std::string(c.Field) + " " + t.Name);
+            SetHeights(*t.Square, {-1, 2, 3, 4});
+            if (std::string(c.Field) == "H0") {
+                t.Square->DataRecord()->FieldByName("DesignHB")->SetNull(true);
+                t.Square->SetH0(c.Text);
+            } else {
+                t.Square->DataRecord()->FieldByName(c.Field)->SetAsString(c.Text);
+            }
+            try {
+                t.Square->Calculate();
+                ADD_FAILURE() << "computed";
+            } catch (const EKDMException& e) {
+                const std::string message = e.what();
+                EXPECT_NE(message.find(t.Square->Name()), std::string::npos) << message;
+                for (const auto& part : c.Named)
+                    EXPECT_NE(message.find(part), std::string::npos) << part << ": " << message;
+                EXPECT_EQ(message.find("\"100\" 不是"), std::string::npos) << message;
+                EXPECT_LT(message.size(), 400u);
+            }
+            t.Square->SetH0("");
+        }
+    }
+}
+
 // Calculate works the heights out itself; they must be the engine's ConstructHA … HD to
 // the last bit, whatever form the elevations were typed in and wherever the design comes
 // from.

@@ -554,6 +554,25 @@ TEST_F(KDMFileTest, SaveIntoAReadOnlyFolderKeepsThePreviousFile)
     EXPECT_EQ(ReadBytes(file), before);
 }
 
+TEST_F(KDMFileTest, SaveOverAReadOnlyFileSaysSoAndKeepsIt)
+{
+    const std::string file = Temp.File("signed.ewc");
+    MakeSite().Save(file);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const std::string before = ReadBytes(file);
+
+    auto other = TProjectModel::Empty();
+    other.AddGrid(2, 2, 10);
+    std::string message = EngineError([&] { other.Save(file); });
+    ExpectSaveFailed(message, file, Temp.Path());
+    EXPECT_NE(message.find("只读"), std::string::npos) << message;
+    EXPECT_EQ(message.find("readonly"), std::string::npos) << message;
+    EXPECT_EQ(ReadBytes(file), before);
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
 TEST_F(KDMFileTest, SaveThatFailsHalfwayKeepsThePreviousFile)
 {
     const std::string file = Temp.File("kept.ewc");

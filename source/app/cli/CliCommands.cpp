@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "BlankText.h"
 #include "CliError.h"
@@ -314,19 +315,30 @@ int CommandSummary(TArgs& args, std::ostream& out)
     }
     if (!fs::is_regular_file(file))
         throw std::runtime_error("no project file " + file);
-    // Read only: the project is loaded as it is, without a working copy.
-    auto model = KDMEngine()->CreateModel(true, 0);
-    KDMEngine()->CreateReader()->LoadFromFile(file, model.Get(), true);
-    auto grid = TSquareGrid::Create(model);
-    if (json) {
-        WriteProjectJson(*model, out);
-        return 0;
+    // Read only: the project is loaded as it is, without a working copy. Everything is
+    // read before anything is printed, so a file that fails halfway prints nothing.
+    std::ostringstream text;
+    try {
+        auto model = KDMEngine()->CreateModel(true, 0);
+        KDMEngine()->CreateReader()->LoadFromFile(file, model.Get(), true);
+        auto grid = TSquareGrid::Create(model);
+        if (json) {
+            WriteProjectJson(*model, text);
+        } else {
+            TResultLabels labels = ResultLabelsOf(*grid);
+            text << "挖方(m3): " << labels.Excavation << "\n"
+                 << "填方(m3): " << labels.Filling << "\n"
+                 << "面积(m2): " << labels.Area << "\n"
+                 << "平均设计标高(m): " << labels.H0 << "\n";
+        }
+    } catch (const EKDMException& e) {
+        // The grid's checks and the fields' own errors do not know the file.
+        std::string message = e.what();
+        if (e.ErrorCode() != kdmeEngineLoad && message.find(file) == std::string::npos)
+            message = "工程文件 " + file + " 无效：" + message;
+        throw std::runtime_error(message);
     }
-    TResultLabels labels = ResultLabelsOf(*grid);
-    out << "挖方(m3): " << labels.Excavation << "\n"
-        << "填方(m3): " << labels.Filling << "\n"
-        << "面积(m2): " << labels.Area << "\n"
-        << "平均设计标高(m): " << labels.H0 << "\n";
+    out << text.str();
     return 0;
 }
 
@@ -344,8 +356,7 @@ std::map<std::string, TExtraCommand>& ExtraCommands()
 int RunExtraCommand(const std::string& name, TArgs& args, std::ostream& out)
 {
     std::vector<std::string> words;
-    while (!args.Done())
-        words.push_back(args.Take("a word"));
+    while (!args.Done()) words.push_back(args.Take("a word"));
     return ExtraCommands().at(name).Run(words, out);
 }
 
@@ -359,8 +370,7 @@ void AddCliCommand(const std::string& name, const std::string& usage, TCliComman
 std::string CliUsage()
 {
     std::string extra;
-    for (const auto& [name, command] : ExtraCommands())
-        extra += command.Usage;
+    for (const auto& [name, command] : ExtraCommands()) extra += command.Usage;
     return "usage:\n"
            "  terrava-cli new OUT.ewcdb --rows R --cols C --side S [--name NAME] [--force]\n"
            "  terrava-cli import FILE --natural NATURAL.csv [--design DESIGN.csv]\n"

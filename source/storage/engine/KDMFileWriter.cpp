@@ -233,6 +233,14 @@ void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, b
         throw fail(e.what());
     }
 
+    // The rename below would replace a file its owner made read-only (and SQLite would
+    // refuse the copy that keeps its permissions in its own words).
+    struct stat target;
+    if (stat(fileName.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+        ((target.st_mode & 0222) == 0 || access(fileName.c_str(), W_OK) != 0)) {
+        throw fail("文件是只读的");
+    }
+
     // Write beside the target and rename over it, so the old file survives any failure.
     std::string temp = fileName + ".saving-XXXXXX";
     int fd = mkstemp(temp.data());
