@@ -8,13 +8,19 @@
 #include "ChildSquare.h"
 #include "ExactSum.h"
 #include "KDMUpdateScope.h"
+#include "ProjectSchema.h"
 #include "SingleSquare.h"
 #include "SquareNames.h"
 #include "SquareRecordCheck.h"
 
 TSquareGrid::TSquareGrid(TKDMPtr<IKDMModel> model) : Model(std::move(model))
 {
-    Database = Model->DatabaseAt(0);
+    // By name, as every other reader of the project finds it.
+    try {
+        Database = Model->DatabaseByName(ProjectDatabaseName);
+    } catch (const EKDMException&) {
+        throw EKDMEngine(std::string("工程文件中没有数据库 ") + ProjectDatabaseName, kdmeFile);
+    }
     Project = Database->TableByName("Project");
     Squares = Database->TableByName("Square");
     Children = Database->TableByName("ChildSquare");
