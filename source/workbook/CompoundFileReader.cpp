@@ -266,8 +266,9 @@ std::vector<std::uint8_t> TCompoundFileReader::ReadMini(std::uint32_t start,
     return bytes;
 }
 
-std::optional<std::uint32_t> TCompoundFileReader::FindInRoot(std::u16string_view name) const
+std::vector<std::uint32_t> TCompoundFileReader::RootChildren() const
 {
+    std::vector<std::uint32_t> children;
     std::vector<bool> seen(Entries.size());
     std::vector<std::uint32_t> pending{Entries[0].Child};
     while (!pending.empty()) {
@@ -280,13 +281,27 @@ std::optional<std::uint32_t> TCompoundFileReader::FindInRoot(std::u16string_view
         if (seen[at])
             Damaged("目录成环");
         seen[at] = true;
-        const TEntry& entry = Entries[at];
-        if (entry.Type == StreamEntry && SameName(entry.Name, name))
-            return at;
-        pending.push_back(entry.Left);
-        pending.push_back(entry.Right);
+        children.push_back(at);
+        pending.push_back(Entries[at].Left);
+        pending.push_back(Entries[at].Right);
     }
+    return children;
+}
+
+std::optional<std::uint32_t> TCompoundFileReader::FindInRoot(std::u16string_view name) const
+{
+    for (std::uint32_t at : RootChildren())
+        if (Entries[at].Type == StreamEntry && SameName(Entries[at].Name, name))
+            return at;
     return std::nullopt;
+}
+
+std::vector<TCompoundFileReader::TRootEntry> TCompoundFileReader::RootEntries() const
+{
+    std::vector<TRootEntry> entries;
+    for (std::uint32_t at : RootChildren())
+        entries.push_back({Entries[at].Name, Entries[at].Type != StreamEntry});
+    return entries;
 }
 
 std::optional<std::vector<std::uint8_t>> TCompoundFileReader::ReadStream(

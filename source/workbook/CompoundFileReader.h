@@ -30,6 +30,13 @@ public:
     // regard to ASCII case; none when there is no such stream.
     std::optional<std::vector<std::uint8_t>> ReadStream(std::u16string_view name) const;
 
+    struct TRootEntry {
+        std::u16string Name;
+        bool Storage = false;  // a storage (a folder of streams) rather than a stream
+    };
+    // What the root storage holds directly, in no particular order.
+    std::vector<TRootEntry> RootEntries() const;
+
 private:
     struct TEntry {
         std::u16string Name;
@@ -50,6 +57,8 @@ private:
     std::vector<std::uint8_t> ReadRegular(std::uint32_t start, std::uint64_t size) const;
     std::vector<std::uint8_t> ReadMini(std::uint32_t start, std::uint64_t size) const;
     std::optional<std::uint32_t> FindInRoot(std::u16string_view name) const;
+    // The directory entries in the root storage, each once; a damaged tree raises.
+    std::vector<std::uint32_t> RootChildren() const;
 
     std::string Path;
     std::FILE* File = nullptr;

@@ -77,6 +77,8 @@ private:
 
 // UTF-16 of a UTF-8 text; a malformed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// UTF-8 of a UTF-16 text; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
 // Whether the text fits the compressed form: every unit below 0x100.
 bool IsCompressible(std::u16string_view text);
 // The text with its character count (8 or 16 bits), option byte and characters.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "CompoundFileReader.h"
+#include "XlsBiff8.h"
 
 namespace {
 
@@ -60,38 +61,6 @@ constexpr double PixelsPerCharacter = 7;  // the default font's '0'
     throw EXlsError("文件 " + path +
                     " 是 Excel 95 或更早版本的工作簿，不支持该版本；请先另存为 Excel 97-2003 "
                     "工作簿。");
-}
-
-std::string Utf16ToUtf8(std::u16string_view text)
-{
-    std::string utf8;
-    utf8.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;  // a lone surrogate
-        }
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (code >> 12));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (code >> 18));
-            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
 }
 
 // The value of an RK number: a 30-bit integer or the high bits of a double, either one
@@ -220,7 +189,7 @@ public:
         const std::uint8_t options = U8();
         const std::uint16_t runs = options & 0x08 ? U16() : 0;
         const std::uint32_t extra = options & 0x04 ? U32() : 0;
-        std::string utf8 = Utf16ToUtf8(Characters(count, options & 0x01));
+        std::string utf8 = Biff8::Utf16ToUtf8(Characters(count, options & 0x01));
         Skip(4ull * runs + extra);
         return utf8;
     }
