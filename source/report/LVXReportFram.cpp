@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "ActionIcons.h"
+#include "LVXDescriptionText.h"
 #include "LVXExtendGrid.h"
 #include "LVXFramePrompts.h"
 #include "LVXPagePicker.h"
@@ -364,7 +365,7 @@ TLVXPtr<ILVXParameters> TLVXReportFrame::DoGetParameters()
     return FEngine->CreateParameters();
 }
 
-void TLVXReportFrame::LoadReport()
+bool TLVXReportFrame::LoadReport()
 {
     TUpdatesSuspended suspended(this);
     Grid->Clear();
@@ -378,6 +379,7 @@ void TLVXReportFrame::LoadReport()
     if (ILVXPreview* preview = Space->Preview())
         preview->SetZoomPercent(100);
     UpdateActions();
+    return Space->LastError().isEmpty() && Space->PageCount() > 0;
 }
 
 void TLVXReportFrame::SetPrintLayout(bool on)
@@ -470,7 +472,8 @@ void TLVXReportFrame::acExportToExcelFileExecute()
     std::optional<QString> file = LVXFramePrompts().ChooseSaveFile(this, dialog);
     if (!file)
         return;
-    ExportTo("provider=excelwriter; path=" + file->toStdString() + "; option=multi; type=new");
+    ExportTo("provider=excelwriter; path=" + LVXDescriptionValue(file->toStdString()) +
+           "; option=multi; type=new");
 }
 
 void TLVXReportFrame::acExportToExistExcelFileExecute()
@@ -485,7 +488,8 @@ void TLVXReportFrame::acExportToExistExcelFileExecute()
         return;
     if (!QFileInfo::exists(*file))
         LVXFramePrompts().ShowInformation(this, QStringLiteral("文件[%1]不存在！").arg(*file));
-    ExportTo("provider=excelwriter; path=" + file->toStdString() + "; option=multi; type=append");
+    ExportTo("provider=excelwriter; path=" + LVXDescriptionValue(file->toStdString()) +
+           "; option=multi; type=append");
 }
 
 void TLVXReportFrame::acExportToImageExecute()
@@ -493,7 +497,8 @@ void TLVXReportFrame::acExportToImageExecute()
     std::optional<QString> folder = LVXFramePrompts().ChooseFolder(this);
     if (!folder)
         return;
-    ExportTo("provider=imagewriter; path=" + folder->toStdString() + "; type=png");
+    ExportTo("provider=imagewriter; path=" + LVXDescriptionValue(folder->toStdString()) +
+           "; type=png");
 }
 
 void TLVXReportFrame::acExportToExecute()

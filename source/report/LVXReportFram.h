@@ -27,8 +27,10 @@ public:
     explicit TLVXReportFrame(TLVXPtr<ILVXEngine> engine, QWidget* parent = nullptr);
     ~TLVXReportFrame() override;
 
-    // Asks for template, parameters and data, builds the report and shows its pages.
-    void LoadReport();
+    // Asks for template, parameters and data, builds the report and shows its pages; true
+    // when it has pages. A template or data that cannot be read raises; a build that fails
+    // has shown its message.
+    bool LoadReport();
 
     // True shows the pages (building them when there are none or the template changed),
     // false the built result as a grid.

@@ -2,6 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include <memory>
+
+#include "LVXFramePrompts.h"
 #include "reportFram.h"
 
 TReportForm::TReportForm(const QString& workingCopy, QWidget* parent, TLVXPtr<ILVXEngine> engine)
@@ -17,4 +20,21 @@ TReportForm::TReportForm(const QString& workingCopy, QWidget* parent, TLVXPtr<IL
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ReportFrame);
     resize(754, 524);
+}
+
+TReportForm* TReportForm::Open(const QString& workingCopy, QWidget* parent,
+                               TLVXPtr<ILVXEngine> engine)
+{
+    std::unique_ptr<TReportForm> form(new TReportForm(workingCopy, parent, std::move(engine)));
+    bool loaded = false;
+    try {
+        loaded = form->ReportFrame->LoadReport();
+    } catch (const std::exception& error) {
+        LVXFramePrompts().ShowWarning(parent, QString::fromStdString(error.what()));
+    }
+    if (!loaded)
+        return nullptr;
+    TReportForm* shown = form.release();
+    shown->showMaximized();
+    return shown;
 }

@@ -17,6 +17,11 @@ public:
     explicit TReportForm(const QString& workingCopy, QWidget* parent = nullptr,
                          TLVXPtr<ILVXEngine> engine = nullptr);
 
+    // Builds the report in a window that is shown, maximised, only once the report has
+    // pages; otherwise the error is shown, the window goes and the result is null.
+    static TReportForm* Open(const QString& workingCopy, QWidget* parent = nullptr,
+                             TLVXPtr<ILVXEngine> engine = nullptr);
+
     TEWClvxReportFrame* Frame() const { return ReportFrame; }
 
 private:

@@ -513,10 +513,9 @@ void TMainForm::acReportExecute()
     if (!form)
         return;
     form->Timer1Timer();
-    // Closes with the main window, but is a window of its own.
-    auto* report = new TReportForm(form->WorkingCopy(), this);
-    report->showMaximized();
-    report->Frame()->LoadReport();
+    // Closes with the main window, but is a window of its own; none stays when the
+    // report cannot be built.
+    TReportForm::Open(form->WorkingCopy(), this);
 }
 
 void TMainForm::acCallCalcExecute()

@@ -20,6 +20,8 @@ struct TFakeLVXState {
     int PagesToLay = 3;
     std::string BuildError;
     std::string ExportError;
+    // Raised by the template's LoadFromFile, as for a missing template.
+    std::string LoadError;
     // Raised by the engine's first factory, as an engine that cannot serve would.
     std::string CreateError;
     bool DesignerChanges = false;
@@ -55,7 +57,12 @@ protected:
 class TFakeMetaData : public TFakeObject<ILVXMetaData> {
 public:
     TFakeMetaData(TFakeStatePtr state, bool flag) : TFakeObject(std::move(state)), Flag(flag) {}
-    void LoadFromFile(const std::string& fileName) override { Log("LoadFromFile " + fileName); }
+    void LoadFromFile(const std::string& fileName) override
+    {
+        Log("LoadFromFile " + fileName);
+        if (!State->LoadError.empty())
+            throw ELVXEngine(State->LoadError);
+    }
     void LoadFromText(const std::string&) override {}
     std::string SaveToText() const override { return {}; }
     bool IsEmpty() const override { return true; }

@@ -805,3 +805,45 @@ TEST(ReportFrameProgram, AnEngineThatFailsLeavesNoWindow)
     }
     EXPECT_TRUE(owner.findChildren<QWidget*>().isEmpty());
 }
+
+// The report window appears only with a report in it: a template that cannot be read or a
+// build that fails leaves the message and no window.
+TEST(ReportFrameProgram, OpensAWindowOnlyForAReportWithPages)
+{
+    QTemporaryDir dir;
+    const std::string copy = dir.filePath("site.ewcdb").toStdString();
+    TTestGrid::Make(2, 3).Save(copy);
+    struct {
+        const char* Name;
+        std::string LoadError;
+        std::string BuildError;
+    } cases[] = {
+        {"built", "", ""},
+        {"no template", "找不到报表模板 report.xml", ""},
+        {"build fails", "", "报表模板第 3 行：出错了"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedFramePrompts prompts;
+        TLVXFramePromptsOverride override{prompts};
+        TLVXPtr<TFakeLVXEngine> engine(new TFakeLVXEngine);
+        engine->S().LoadError = c.LoadError;
+        engine->S().BuildError = c.BuildError;
+        QWidget owner;
+        TReportForm* form = TReportForm::Open(QString::fromStdString(copy), &owner, engine);
+        const std::string error = c.LoadError + c.BuildError;
+        if (error.empty()) {
+            ASSERT_NE(form, nullptr);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+            EXPECT_EQ(form->Frame()->Space->PageCount(), 3);
+            EXPECT_TRUE(prompts.Messages.empty());
+        } else {
+            EXPECT_EQ(form, nullptr);
+            EXPECT_TRUE(owner.findChildren<TReportForm*>().isEmpty());
+            ASSERT_EQ(prompts.Messages.size(), 1u);
+            EXPECT_EQ(prompts.Messages[0].Kind, "warning");
+            EXPECT_EQ(prompts.Messages[0].Text.toStdString(), error);
+        }
+    }
+}

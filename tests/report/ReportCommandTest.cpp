@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -121,6 +122,57 @@ TEST_F(ReportCommandTest, ShippedTemplateBuildsOverTheProjectsTables)
     EXPECT_GT(report.Pages->PageCount(), 0);
 }
 
+// The soil split of a real project, whose shares are stored as fractions: each soil's
+// volumes are its share of the totals, and the shares and volumes add up to them.
+TEST_F(ReportCommandTest, SoilSplitIsTheSharesOfTheTotals)
+{
+    Site.Grid->SetCalcWithSoilComposition(true);
+    Site.Grid->SetPersentOfEarth(0.4);
+    Site.Grid->SetPersentOfFlabbyStone(0.3);
+    Site.Grid->SetPersentOfNormalStone(0.2);
+    Site.Grid->SetPersentOfMud(0.1);
+    Site.Grid->SetExtraExcavationVolume(12.5);
+    Site.Save(Project());
+    const double cut = std::fabs(Site.Grid->ExcavationVolume());
+    const double fill = Site.Grid->FillingVolume();
+    ASSERT_GT(cut, 1);
+    ASSERT_GT(fill, 1);
+
+    TLVXReportObjects report(LoadLVXEngineFrom(EngineLibrary()));
+    report.MetaData->LoadFromFile(ProgramFolder() + "report.xml");
+    FillReportDataStore(report.Store.Get(), LoadReportModel(Project()).Get());
+    auto result = report.NewBuilder()->BuildResult();
+    ASSERT_TRUE(result);
+    std::vector<std::vector<std::string>> rows;
+    int section = -1;
+    for (int r = 0; r < result->RowCount(); ++r) {
+        std::vector<std::string> texts;
+        for (int c = 0; c < result->ColumnCount(); ++c)
+            if (!result->Cell(r, c).Text.empty())
+                texts.push_back(result->Cell(r, c).Text);
+        if (!texts.empty() && texts[0] == "五、按土质组成分配")
+            section = r;
+        rows.push_back(texts);
+    }
+    ASSERT_GE(section, 0);
+    const auto fixed = [](double value, int decimals) {
+        return QString::number(value, 'f', decimals).toStdString();
+    };
+    const struct {
+        const char* Soil;
+        double Share;
+    } soils[] = {{"土方", 0.4}, {"松次石", 0.3}, {"普坚石", 0.2}, {"淤泥", 0.1}, {"合计", 1.0}};
+    for (int i = 0; i < 5; ++i) {
+        const auto& row = rows[section + 2 + i];
+        SCOPED_TRACE(soils[i].Soil);
+        ASSERT_EQ(row.size(), 4u);
+        EXPECT_EQ(row[0], soils[i].Soil);
+        EXPECT_EQ(row[1], fixed(soils[i].Share * 100, 2));
+        EXPECT_EQ(row[2], fixed(cut * soils[i].Share, 3));
+        EXPECT_EQ(row[3], fixed(fill * soils[i].Share, 3));
+    }
+}
+
 TEST_F(ReportCommandTest, ToolWritesThePagesToPdfAndImages)
 {
     const std::string pdf = Folder.File("report.pdf");
@@ -144,6 +196,20 @@ TEST_F(ReportCommandTest, ToolWritesThePagesToPdfAndImages)
     EXPECT_EQ(pngs, pages);
 }
 
+// A semicolon is as good a character in a path as any other.
+TEST_F(ReportCommandTest, ToolWritesToPathsWithSemicolons)
+{
+    const std::string pdf = Folder.File("a;b.pdf");
+    const std::string images = Folder.File("p;q");
+    const TRun run = RunTool("report " + Quoted(Project()) + " --pdf " + Quoted(pdf) + " --png " +
+                             Quoted(images));
+    ASSERT_EQ(run.Status, 0) << run.Errors;
+    const int pages = std::atoi(run.Output.c_str());
+    EXPECT_GT(pages, 0);
+    EXPECT_EQ(PdfPages(pdf), pages);
+    EXPECT_TRUE(std::filesystem::exists(images + "/page-001.png"));
+}
+
 TEST_F(ReportCommandTest, ToolRefusesBadCommandLinesAndReportsFailures)
 {
     const std::string site = Quoted(Project());
@@ -158,7 +224,7 @@ TEST_F(ReportCommandTest, ToolRefusesBadCommandLinesAndReportsFailures)
         {"report " + site + " --pdf " + pdf + " --pdf " + pdf, 2},
         {"report " + site + " " + site + " --pdf " + pdf, 2},
         {"report " + site + " --pdf " + pdf + " --landscape", 2},
-        {"report " + site + " --pdf " + Quoted(Folder.File("a;b.pdf")), 2},
+        {"report " + site + " --pdf ''", 2},  // an empty path
         {"report " + Quoted(Folder.File("none.ewcdb")) + " --pdf " + pdf, 1},
         {"report " + site + " --template " + Quoted(Folder.File("none.xml")) + " --pdf " + pdf, 1},
     };

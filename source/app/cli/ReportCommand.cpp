@@ -9,6 +9,7 @@
 #include "CliError.h"
 #include "KDMEngineUtils.h"
 #include "KDMReportDataSource.h"
+#include "LVXDescriptionText.h"
 #include "LVXEngineUtils.h"
 #include "LVXReportObjects.h"
 #include "OffscreenApplication.h"
@@ -23,11 +24,10 @@ struct TReportRequest {
     std::optional<std::string> ImageFolder;
 };
 
-// The exporters' descriptions are ';'-separated pairs; a path cannot carry one.
 std::string ExportPath(const std::string& option, const std::string& path)
 {
-    if (path.empty() || path.find(';') != std::string::npos)
-        throw ECliUsage(option + " needs a path without ';', not \"" + path + "\"");
+    if (path.empty())
+        throw ECliUsage(option + " needs a path");
     return path;
 }
 
@@ -85,12 +85,13 @@ int CommandReport(const std::vector<std::string>& args, std::ostream& out)
 
     auto exporter = report.NewExporter();
     if (request.Pdf) {
-        exporter->Export("provider=pdfwriter; path=" + *request.Pdf);
+        exporter->Export("provider=pdfwriter; path=" + LVXDescriptionValue(*request.Pdf));
         out << "wrote " << *request.Pdf << "\n";
     }
     if (request.ImageFolder) {
         const int images =
-            exporter->Export("provider=imagewriter; path=" + *request.ImageFolder + "; type=png");
+            exporter->Export("provider=imagewriter; path=" +
+                                           LVXDescriptionValue(*request.ImageFolder) + "; type=png");
         out << "wrote " << images << " images to " << *request.ImageFolder << "\n";
     }
     return 0;

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "LVXPageSet.h"
 #include "LVXProviderDescription.h"
 #include "XlsWorkbook.h"
-#include "XlsWorkbookReader.h"
+#include "XlsAppendTarget.h"
 
 namespace {
 
@@ -88,9 +90,39 @@ bool SameRow(const TCellRow& a, const TCellRow& b)
                       });
 }
 
+// Whether a sheet of that name is in the workbook or among the names taken elsewhere.
+bool HasSheet(const TXlsWorkbook& book, const std::vector<std::string>& taken,
+              const std::string& name)
+{
+    const auto same = [&](const std::string& other) {
+        return QString::fromStdString(other).compare(QString::fromStdString(name),
+                                                     Qt::CaseInsensitive) == 0;
+    };
+    for (int i = 0; i < book.SheetCount(); ++i)
+        if (same(book.Sheet(i).Name()))
+            return true;
+    return std::any_of(taken.begin(), taken.end(), same);
+}
+
+TXlsSheet& AddUniqueSheet(TXlsWorkbook& book, const std::string& name,
+                          const std::vector<std::string>& taken)
+{
+    std::string unique = name;
+    for (int n = 2; HasSheet(book, taken, unique); ++n)
+        unique = name + " (" + std::to_string(n) + ")";
+    return book.AddSheet(unique);
+}
+
+// Fills sheets named after `name` with the pages' rows. A sheet that is full (an Excel 97
+// sheet holds 65,536 rows) goes on in a further sheet, which repeats the column titles
+// of the rows it continues, as the export of the table does.
 class TSheetFiller {
 public:
-    TSheetFiller(TXlsWorkbook& book, TXlsSheet& sheet) : Book(book), Sheet(sheet) {}
+    TSheetFiller(TXlsWorkbook& book, std::string name, const std::vector<std::string>& taken)
+        : Book(book), Name(std::move(name)), Taken(taken)
+    {
+        Begin();
+    }
 
     // Appends the rows of a page; with skipRepeatedTitles the column titles a page
     // starts with are left out when an earlier page wrote them already.
@@ -101,24 +133,56 @@ public:
         if (skipRepeatedTitles)
             while (first < rows.size() && IsHeaderRow(rows[first]) && Written(rows[first])) ++first;
         for (std::size_t r = first; r < rows.size(); ++r) {
-            WriteRow(rows, r, NextRow + static_cast<int>(r - first),
-                     static_cast<int>(rows.size() - first) - static_cast<int>(r - first));
-            if (IsHeaderRow(rows[r]) && !Written(rows[r]))
+            const bool header = IsHeaderRow(rows[r]);
+            // A title over the whole width is no column title.
+            const bool columnTitle = header && IsTableRow(rows[r]);
+            if (columnTitle && AfterData)
+                Current.clear();  // titles after other rows head a new table
+            AfterData = !columnTitle;
+            if (NextRow >= MaxRows)
+                Continue();
+            const int left = static_cast<int>(rows.size() - r);
+            WriteRow(rows, r, NextRow, std::min(left, MaxRows - NextRow));
+            ++NextRow;
+            if (columnTitle)
+                Current.push_back(rows[r]);
+            if (header && !Written(rows[r]))
                 Titles.push_back(rows[r]);
         }
-        NextRow += static_cast<int>(rows.size() - first);
         Widths.resize(std::max(Widths.size(), widths.size()), 0);
         for (std::size_t c = 0; c < widths.size(); ++c) Widths[c] = std::max(Widths[c], widths[c]);
     }
 
     void Finish()
     {
-        for (std::size_t c = 0; c < Widths.size(); ++c)
-            if (Widths[c] > 0)
-                Sheet.SetColumn(static_cast<int>(c), Widths[c], false);
+        for (TXlsSheet* sheet : Sheets)
+            for (std::size_t c = 0; c < Widths.size(); ++c)
+                if (Widths[c] > 0)
+                    sheet->SetColumn(static_cast<int>(c), Widths[c], false);
     }
 
+    int SheetCount() const { return static_cast<int>(Sheets.size()); }
+
 private:
+    static constexpr int MaxRows = 65536;
+
+    void Begin()
+    {
+        Sheets.push_back(&AddUniqueSheet(Book, Name, Taken));
+        NextRow = 0;
+    }
+
+    // A full sheet: the next one starts with the column titles in force.
+    void Continue()
+    {
+        Begin();
+        const std::vector<TCellRow> titles = Current;
+        for (std::size_t r = 0; r < titles.size(); ++r) {
+            WriteRow(titles, r, NextRow, static_cast<int>(titles.size() - r));
+            ++NextRow;
+        }
+    }
+
     bool Written(const TCellRow& row) const
     {
         return std::any_of(Titles.begin(), Titles.end(),
@@ -141,9 +205,10 @@ private:
         return Book.AddFormat(format);
     }
 
-    // rowsLeft: the rows of this page from this one on, which a span may not pass.
+    // rowsLeft: the rows from this one on that a span may cover (of the page and the sheet).
     void WriteRow(const std::vector<TCellRow>& rows, std::size_t r, int sheetRow, int rowsLeft)
     {
+        TXlsSheet& sheet = *Sheets.back();
         const TCellRow& row = rows[r];
         const bool framed = IsTableRow(row);
         for (std::size_t c = 0; c < row.size(); ++c) {
@@ -155,15 +220,15 @@ private:
             const TShownNumber number = cell.Number ? ParseShownNumber(cell.Text) : TShownNumber();
             if (number.Valid) {
                 format = FormatOf(cell, framed, number.Format);
-                Sheet.WriteNumber(sheetRow, column, number.Value, format);
+                sheet.WriteNumber(sheetRow, column, number.Value, format);
             } else {
                 format = FormatOf(cell, framed, {});
                 if (!cell.Text.empty())
-                    Sheet.WriteText(sheetRow, column, cell.Text, format);
+                    sheet.WriteText(sheetRow, column, cell.Text, format);
                 else if (framed)
-                    Sheet.WriteBlank(sheetRow, column, format);
+                    sheet.WriteBlank(sheetRow, column, format);
             }
-            const int lastRow = sheetRow + std::clamp(cell.RowSpan, 1, rowsLeft) - 1;
+            const int lastRow = sheetRow + std::clamp(cell.RowSpan, 1, std::max(1, rowsLeft)) - 1;
             const int lastColumn =
                 column + std::clamp(cell.ColumnSpan, 1, static_cast<int>(row.size() - c)) - 1;
             if (lastRow == sheetRow && lastColumn == column)
@@ -172,32 +237,34 @@ private:
             for (int rr = sheetRow; rr <= lastRow; ++rr)
                 for (int cc = column; cc <= lastColumn; ++cc)
                     if (rr != sheetRow || cc != column)
-                        Sheet.WriteBlank(rr, cc, format);
-            Sheet.Merge({sheetRow, column, lastRow, lastColumn});
+                        sheet.WriteBlank(rr, cc, format);
+            sheet.Merge({sheetRow, column, lastRow, lastColumn});
         }
     }
 
     TXlsWorkbook& Book;
-    TXlsSheet& Sheet;
+    std::string Name;
+    const std::vector<std::string>& Taken;
+    std::vector<TXlsSheet*> Sheets;
     int NextRow = 0;
-    std::vector<TCellRow> Titles;
+    std::vector<TCellRow> Titles;   // every title row written so far
+    std::vector<TCellRow> Current;  // the column titles of the rows being written
+    bool AfterData = false;
     std::vector<int> Widths;
 };
 
-bool HasSheet(const TXlsWorkbook& book, const std::string& name)
+// Rows go on in further sheets, but an Excel 97 sheet has 256 columns and no more.
+void CheckColumns(const TLVXPageSet& pages)
 {
-    for (int i = 0; i < book.SheetCount(); ++i)
-        if (QString::fromStdString(book.Sheet(i).Name())
-                .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-TXlsSheet& AddUniqueSheet(TXlsWorkbook& book, const std::string& name)
-{
-    std::string unique = name;
-    for (int n = 2; HasSheet(book, unique); ++n) unique = name + " (" + std::to_string(n) + ")";
-    return book.AddSheet(unique);
+    constexpr std::size_t MaxColumns = 256;
+    for (int i = 0; i < pages.PageCount(); ++i)
+        for (const TCellRow& row : pages.PageCells(i))
+            if (row.size() > MaxColumns)
+                throw ELVXEngine(QStringLiteral("报表第 %1 页有 %2 列，超过了 Excel 97 工作表的 %3 列")
+                                     .arg(i + 1)
+                                     .arg(row.size())
+                                     .arg(MaxColumns)
+                                     .toStdString());
 }
 
 std::string ErrorText(const QString& text)
@@ -229,23 +296,59 @@ void SaveWorkbook(const TXlsWorkbook& book, const QString& path)
     }
 }
 
+// The user's workbook keeps every one of its records; what cannot be kept so is refused
+// before the file is touched.
+void AppendToWorkbook(const TLVXPageSet& pages, const QString& path, bool sheetPerPage)
+{
+    const QString where = QDir::toNativeSeparators(path);
+    std::optional<TXlsAppendTarget> target;
+    try {
+        target.emplace(path.toStdString());
+    } catch (const EXlsAppendRefused& refused) {
+        throw ELVXEngine(ErrorText(QStringLiteral("没有追加到 Excel 文件 %1：%2")
+                                       .arg(where, QString::fromStdString(refused.what()))));
+    } catch (const EXlsError& error) {
+        throw ELVXEngine(ErrorText(QStringLiteral("无法读取已有的 Excel 文件 %1：%2")
+                                       .arg(where, QString::fromStdString(error.what()))));
+    }
+    TXlsWorkbook additions;
+    try {
+        LVXAddPageSheets(additions, pages, sheetPerPage, target->SheetNames());
+    } catch (const EXlsError& error) {
+        throw ELVXEngine("无法生成 Excel 工作表：" + std::string(error.what()));
+    }
+    try {
+        target->Append(additions);
+    } catch (const EXlsAppendRefused& refused) {
+        throw ELVXEngine(ErrorText(QStringLiteral("没有追加到 Excel 文件 %1：%2")
+                                       .arg(where, QString::fromStdString(refused.what()))));
+    } catch (const EXlsError& error) {
+        throw ELVXEngine(ErrorText(QStringLiteral("无法写入 Excel 文件 %1：%2")
+                                       .arg(where, QString::fromStdString(error.what()))));
+    }
+}
+
 }  // namespace
 
-int LVXAddPageSheets(TXlsWorkbook& book, const TLVXPageSet& pages, bool sheetPerPage)
+int LVXAddPageSheets(TXlsWorkbook& book, const TLVXPageSet& pages, bool sheetPerPage,
+                     const std::vector<std::string>& taken)
 {
+    CheckColumns(pages);
     if (sheetPerPage) {
+        int sheets = 0;
         for (int i = 0; i < pages.PageCount(); ++i) {
-            TSheetFiller filler(book, AddUniqueSheet(book, "第" + std::to_string(i + 1) + "页"));
+            TSheetFiller filler(book, "第" + std::to_string(i + 1) + "页", taken);
             filler.AddPage(pages.PageCells(i), pages.PageColumnWidths(i), false);
             filler.Finish();
+            sheets += filler.SheetCount();
         }
-        return pages.PageCount();
+        return sheets;
     }
-    TSheetFiller filler(book, AddUniqueSheet(book, "报表"));
+    TSheetFiller filler(book, "报表", taken);
     for (int i = 0; i < pages.PageCount(); ++i)
         filler.AddPage(pages.PageCells(i), pages.PageColumnWidths(i), true);
     filler.Finish();
-    return 1;
+    return filler.SheetCount();
 }
 
 int LVXWriteExcel(const TLVXPageSet& pages, const TLVXProviderDescription& description)
@@ -262,24 +365,17 @@ int LVXWriteExcel(const TLVXPageSet& pages, const TLVXProviderDescription& descr
     else if (path.isEmpty())
         throw ELVXEngine("导出到 Excel 文件需要指定文件路径（path）");
 
-    std::unique_ptr<TXlsWorkbook> book;
     if (type == "append" && QFileInfo::exists(path)) {
-        try {
-            book = ReadXlsWorkbook(path.toStdString());
-        } catch (const EXlsError& error) {
-            throw ELVXEngine(ErrorText(
-                QStringLiteral("无法读取已有的 Excel 文件 %1：%2")
-                    .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.what()))));
-        }
-    } else {
-        book = std::make_unique<TXlsWorkbook>();
+        AppendToWorkbook(pages, path, option == "multi");
+        return pages.PageCount();
     }
+    TXlsWorkbook book;
     try {
-        LVXAddPageSheets(*book, pages, option == "multi");
+        LVXAddPageSheets(book, pages, option == "multi");
     } catch (const EXlsError& error) {
         throw ELVXEngine("无法生成 Excel 工作表：" + std::string(error.what()));
     }
-    SaveWorkbook(*book, path);
+    SaveWorkbook(book, path);
     if (type == "open" && !OpenWithDesktop(path))
         throw ELVXEngine(
             ErrorText(QStringLiteral("无法打开文件 %1：没有找到能打开 Excel 文件的程序")

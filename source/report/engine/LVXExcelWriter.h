@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class TLVXPageSet;
 class TLVXProviderDescription;
@@ -12,10 +14,16 @@ class TXlsWorkbook;
 
 // Adds the pages to the workbook: one sheet with every page's rows one after another
 // (the column titles repeated on later pages left out), or one sheet per page ("第1页"…).
-// A name already in the workbook gets " (2)", " (3)"… The number of sheets added.
-int LVXAddPageSheets(TXlsWorkbook& book, const TLVXPageSet& pages, bool sheetPerPage);
+// Rows beyond what a sheet holds go on in further sheets that repeat the column titles.
+// A name already in the workbook gets " (2)", " (3)"… The number of sheets added;
+// ELVXEngine for pages wider than a sheet.
+// `taken` names sheets of a workbook the new ones join.
+int LVXAddPageSheets(TXlsWorkbook& book, const TLVXPageSet& pages, bool sheetPerPage,
+                     const std::vector<std::string>& taken = {});
 
 // Runs "path=…; option=single|multi; type=new|append|open"; the number of pages written.
+// Appending keeps every sheet of the existing workbook exactly as it was, or refuses with
+// the reason before the file is touched.
 // Raises ELVXEngine on a bad description or a file that cannot be read, written or opened.
 int LVXWriteExcel(const TLVXPageSet& pages, const TLVXProviderDescription& description);
 

@@ -6,10 +6,11 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "LVXDescriptionText.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ TLVXExportDialog::TLVXExportDialog(QWidget* parent)
     : QDialog(parent),
       FormatBox(new QComboBox(this)),
       TargetEdit(new QLineEdit(this)),
-      Problem(new QLabel(this)),
       Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(QStringLiteral("导出"));
@@ -38,10 +38,8 @@ TLVXExportDialog::TLVXExportDialog(QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("格式："), FormatBox);
     form->addRow(QStringLiteral("保存到："), targetRow);
-    Problem->setStyleSheet(QStringLiteral("color: #a00000"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(Problem);
     layout->addWidget(Buttons);
     TargetEdit->setMinimumWidth(320);
 
@@ -83,13 +81,14 @@ std::string TLVXExportDialog::Description() const
     switch (Format()) {
         case TFormat::Excel:
             withSuffix("xls");
-            return "provider=excelwriter; path=" + target.toStdString() +
+            return "provider=excelwriter; path=" + LVXDescriptionValue(target.toStdString()) +
                    "; option=multi; type=new";
         case TFormat::Png:
-            return "provider=imagewriter; path=" + target.toStdString() + "; type=png";
+            return "provider=imagewriter; path=" + LVXDescriptionValue(target.toStdString()) +
+                   "; type=png";
         case TFormat::Pdf:
             withSuffix("pdf");
-            return "provider=pdfwriter; path=" + target.toStdString();
+            return "provider=pdfwriter; path=" + LVXDescriptionValue(target.toStdString());
     }
     return {};
 }
@@ -118,12 +117,7 @@ void TLVXExportDialog::Browse()
 
 void TLVXExportDialog::UpdateState()
 {
-    // The description separates its pairs with semicolons, so a path cannot hold one.
-    const QString target = Target();
-    const bool badPath = target.contains(QLatin1Char(';'));
-    Problem->setText(badPath ? QStringLiteral("路径中不能含有分号（;）") : QString());
-    Problem->setVisible(badPath);
-    Buttons->button(QDialogButtonBox::Ok)->setEnabled(!target.isEmpty() && !badPath);
+    Buttons->button(QDialogButtonBox::Ok)->setEnabled(!Target().isEmpty());
 }
 
 void SetLVXExportDialogRunner(TLVXExportDialogRunner runner)
@@ -138,7 +132,7 @@ std::optional<std::string> LVXAskExportDescription(QWidget* parent)
     if ((runner ? runner(dialog) : dialog.exec()) != QDialog::Accepted)
         return std::nullopt;
     // A runner may accept what the OK button would not.
-    if (dialog.Target().isEmpty() || dialog.Target().contains(QLatin1Char(';')))
+    if (dialog.Target().isEmpty())
         return std::nullopt;
     return dialog.Description();
 }

@@ -10,7 +10,6 @@
 
 class QComboBox;
 class QDialogButtonBox;
-class QLabel;
 class QLineEdit;
 
 class TLVXExportDialog final : public QDialog {
@@ -34,7 +33,6 @@ private:
 
     QComboBox* FormatBox;
     QLineEdit* TargetEdit;
-    QLabel* Problem;
     QDialogButtonBox* Buttons;
 };
 

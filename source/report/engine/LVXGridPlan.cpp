@@ -1,7 +1,6 @@
 #include "LVXGridPlan.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,7 +19,6 @@ constexpr double MmPerPoint = 25.4 / 72.0;
 // Below these square sides texts would not be legible on paper.
 constexpr double NameMinSideMm = 8;
 constexpr double VolumeMinSideMm = 12;
-constexpr double HeightMinSideMm = 20;
 
 // A zero point on an edge of rect, in pixels; distance in metres from A (AB, AD) or from
 // C (CB, CD).
@@ -71,7 +69,7 @@ void DrawText(QPainter& painter, QFont& font, const QRectF& rect, int flags, con
 
 // One square (or child square): frame, hatch, texts, zero lines.
 void DrawSquare(QPainter& painter, QFont& font, const QRectF& rect, const TLVXPlanSquare& square,
-                double side, double pixelsPerMm, double ruleMm)
+                double side, double pixelsPerMm, double ruleMm, int volumeDecimals)
 {
     const double sideMm = rect.width() / pixelsPerMm;
     if (!square.Counted) {
@@ -94,7 +92,8 @@ void DrawSquare(QPainter& painter, QFont& font, const QRectF& rect, const TLVXPl
                 continue;
             const QRectF cell(rect.left() + (child.Col - 1) * w, rect.top() + (child.Row - 1) * w,
                               w, w);
-            DrawSquare(painter, font, cell, child, childSide, pixelsPerMm, ruleMm * 0.6);
+            DrawSquare(painter, font, cell, child, childSide, pixelsPerMm, ruleMm * 0.6,
+                       volumeDecimals);
         }
     } else {
         // The diagonal a triangular-prism square is split along.
@@ -133,30 +132,18 @@ void DrawSquare(QPainter& painter, QFont& font, const QRectF& rect, const TLVXPl
     if (sideMm >= VolumeMinSideMm) {
         const QRectF lower(inner.left(), inner.center().y(), inner.width(), inner.height() / 2);
         const QString volumes = QStringLiteral("挖%1\n填%2")
-                                    .arg(LVXFormatNumber(std::fabs(square.Cut), 2),
-                                         LVXFormatNumber(std::fabs(square.Fill), 2));
+                                    .arg(LVXFormatNumber(std::fabs(square.Cut), volumeDecimals),
+                                         LVXFormatNumber(std::fabs(square.Fill), volumeDecimals));
         font.setPixelSize(std::max(1, static_cast<int>(textPx * 0.85 + 0.5)));
         painter.setFont(font);
         painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop, volumes);
-    }
-    if (sideMm >= HeightMinSideMm && square.HasHeight) {
-        const double small = textPx * 0.75;
-        const QRectF corners = rect.adjusted(2, 1, -2, -1);
-        DrawText(painter, font, corners, Qt::AlignLeft | Qt::AlignTop,
-                 LVXFormatNumber(square.Height[0], 2), small);
-        DrawText(painter, font, corners, Qt::AlignRight | Qt::AlignTop,
-                 LVXFormatNumber(square.Height[1], 2), small);
-        DrawText(painter, font, corners, Qt::AlignRight | Qt::AlignBottom,
-                 LVXFormatNumber(square.Height[2], 2), small);
-        DrawText(painter, font, corners, Qt::AlignLeft | Qt::AlignBottom,
-                 LVXFormatNumber(square.Height[3], 2), small);
     }
 }
 
 }  // namespace
 
 void TLVXGridPlan::PaintLabels(QPainter& painter, QFont& font, QPointF gridTopLeftMm, double sideMm,
-                               double pixelsPerMm) const
+                               QSizeF offsetMm, double pixelsPerMm) const
 {
     // Numbers too crowded to read are thinned to every fifth.
     const double sizeMm = std::min(2.4, LabelMm * 0.6);
@@ -167,14 +154,14 @@ void TLVXGridPlan::PaintLabels(QPainter& painter, QFont& font, QPointF gridTopLe
         if (step > 1 && col != 1 && col % step != 0)
             continue;
         const QRectF cell((gridTopLeftMm.x() + (col - 1) * sideMm - LabelMm) * px,
-                          (gridTopLeftMm.y() - LabelMm) * px, (sideMm + 2 * LabelMm) * px,
-                          LabelMm * px);
+                          (gridTopLeftMm.y() - offsetMm.height() - LabelMm) * px,
+                          (sideMm + 2 * LabelMm) * px, LabelMm * px);
         DrawText(painter, font, cell, Qt::AlignCenter, QString::number(col), sizeMm * px);
     }
     for (int row = 1; row <= Rows; ++row) {
         if (step > 1 && row != 1 && row % step != 0)
             continue;
-        const QRectF cell((gridTopLeftMm.x() - LabelMm) * px,
+        const QRectF cell((gridTopLeftMm.x() - offsetMm.width() - LabelMm) * px,
                           (gridTopLeftMm.y() + (row - 1) * sideMm) * px, (LabelMm - 0.5) * px,
                           sideMm * px);
         DrawText(painter, font, cell, Qt::AlignRight | Qt::AlignVCenter, QString::number(row),
@@ -182,42 +169,40 @@ void TLVXGridPlan::PaintLabels(QPainter& painter, QFont& font, QPointF gridTopLe
     }
 }
 
-QSizeF TLVXGridPlan::GridSizeMm(double sideMm) const
-{
-    return {Cols * sideMm + LabelMm, Rows * sideMm + LabelMm};
-}
-
-double TLVXGridPlan::FitSideMm(double widthMm, double heightMm, double maxSideMm) const
-{
-    if (IsEmpty())
-        return 0;
-    return std::max(0.0,
-                    std::min({maxSideMm, (widthMm - LabelMm) / Cols, (heightMm - LabelMm) / Rows}));
-}
-
 void TLVXGridPlan::Paint(QPainter& painter, const QRectF& areaMm, double pixelsPerMm) const
 {
     if (IsEmpty() || !(pixelsPerMm > 0))
         return;
-    const double sideMm = FitSideMm(areaMm.width(), areaMm.height());
+    const TLVXPlanLayout layout = FitLayout(areaMm.width(), areaMm.height());
+    const double sideMm = layout.SideMm;
     if (!(sideMm > 0))
         return;
-    const QSizeF size = GridSizeMm(sideMm);
-    const double left = areaMm.left() + (areaMm.width() - size.width()) / 2 + LabelMm;
-    const double top = areaMm.top() + LabelMm;
+    const QSizeF margin = layout.MarginMm;
+    const double left =
+        areaMm.left() + (areaMm.width() - layout.SizeMm.width()) / 2 + LabelMm + margin.width();
+    const double top = areaMm.top() + LabelMm + margin.height();
     const double side = sideMm * pixelsPerMm;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     QFont font;
     font.setFamilies(LVXFontFamilies());
-    PaintLabels(painter, font, QPointF(left, top), sideMm, pixelsPerMm);
+    PaintLabels(painter, font, QPointF(left, top), sideMm, margin, pixelsPerMm);
     const double ruleMm = sideMm < 4 ? 0.1 : 0.2;
     for (const TLVXPlanSquare& square : Squares) {
         if (square.Row < 1 || square.Col < 1 || square.Row > Rows || square.Col > Cols)
             continue;
         const QRectF rect((left + (square.Col - 1) * sideMm) * pixelsPerMm,
                           (top + (square.Row - 1) * sideMm) * pixelsPerMm, side, side);
-        DrawSquare(painter, font, rect, square, SideLength, pixelsPerMm, ruleMm);
+        DrawSquare(painter, font, rect, square, SideLength, pixelsPerMm, ruleMm, VolumeDecimals);
+    }
+    font.setBold(false);
+    for (const TLVXPlanText& text : NodeTexts(QPointF(left, top), layout)) {
+        // Construction heights stand out from the elevations; node numbers recede.
+        painter.setPen(text.Kind == TLVXPlanText::TKind::Height   ? QColor(160, 0, 0)
+                       : text.Kind == TLVXPlanText::TKind::Number ? QColor(90, 90, 90)
+                                                                  : QColor(Qt::black));
+        const QRectF rect(text.RectMm.topLeft() * pixelsPerMm, text.RectMm.size() * pixelsPerMm);
+        DrawText(painter, font, rect, text.Alignment, text.Text, layout.NodeTextMm * pixelsPerMm);
     }
     painter.restore();
 }

@@ -1,6 +1,7 @@
 // Reads the grid plan from the project's sources; fields a source lacks take the value
 // that draws nothing (no zero point, no height) rather than failing the report.
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "LVXDataContext.h"
@@ -17,8 +18,20 @@ double Number(TLVXDataContext& context, const QString& source, const QString& fi
     return value.IsNull() ? fallback : value.ToNumber();
 }
 
-// One square or child square of the current row.
-TLVXPlanSquare PlanSquare(TLVXDataContext& context, const QString& source)
+// A field's value as a number; LVXNoValue when the field or its value is missing or
+// blank, so that nothing is printed for it.
+double Present(TLVXDataContext& context, const QString& source, const QString& field)
+{
+    if (!context.HasField(source, field))
+        return LVXNoValue;
+    const TLVXValue value = context.FieldValue(source, field);
+    if (value.IsNull() || value.ToText().trimmed().isEmpty())
+        return LVXNoValue;
+    return value.ToNumber();
+}
+
+// One square or child square of the current row; designElevation is the project's.
+TLVXPlanSquare PlanSquare(TLVXDataContext& context, const QString& source, double designElevation)
 {
     static const char* const zeroFields[] = {"ZeroPointAB", "ZeroPointCB", "ZeroPointCD",
                                              "ZeroPointAD"};
@@ -34,8 +47,18 @@ TLVXPlanSquare PlanSquare(TLVXDataContext& context, const QString& source)
     for (int i = 0; i < 4; ++i)
         square.Zero[i] = Number(context, source, QLatin1String(zeroFields[i]), -1);
     square.HasHeight = context.HasField(source, QLatin1String(heightFields[0]));
-    for (int i = 0; i < 4; ++i)
-        square.Height[i] = Number(context, source, QLatin1String(heightFields[i]), 0);
+    // A corner's design elevation is its own, else the square's, else the project's.
+    double squareDesign = Present(context, source, QStringLiteral("H0"));
+    if (std::isnan(squareDesign))
+        squareDesign = designElevation;
+    static const char corners[] = "ABCD";
+    for (int i = 0; i < 4; ++i) {
+        const QString corner(QLatin1Char(corners[i]));
+        square.Height[i] = Present(context, source, QLatin1String(heightFields[i]));
+        square.Natural[i] = Present(context, source, QStringLiteral("NaturalH") + corner);
+        const double design = Present(context, source, QStringLiteral("DesignH") + corner);
+        square.Design[i] = std::isnan(design) ? squareDesign : design;
+    }
     square.Counted = Number(context, source, QStringLiteral("NeedCalc"), 1) != 0;
     square.CanCalc = Number(context, source, QStringLiteral("CanCalc"), 1) != 0;
     square.CalcMode = static_cast<int>(Number(context, source, QStringLiteral("CalcMode"), 0));
@@ -53,11 +76,14 @@ std::shared_ptr<TLVXGridPlan> LVXReadGridPlan(TLVXDataContext& context, const QS
     if (!context.HasSource(squareSource))
         throw ELVXEngine(QStringLiteral("找不到数据源 %1").arg(squareSource).toStdString());
     plan->SideLength = Number(context, projectSource, QStringLiteral("SideLength"), 0);
+    const double designElevation = context.HasSource(projectSource)
+                                       ? Present(context, projectSource, QStringLiteral("H0"))
+                                       : LVXNoValue;
     std::map<QString, std::size_t> byId;
     const int count = context.RecordCount(squareSource);
     for (int i = 0; i < count; ++i) {
         context.EnterRow(squareSource, i);
-        plan->Squares.push_back(PlanSquare(context, squareSource));
+        plan->Squares.push_back(PlanSquare(context, squareSource, designElevation));
         if (context.HasField(squareSource, QStringLiteral("ID")))
             byId[context.FieldValue(squareSource, QStringLiteral("ID")).ToText()] =
                 plan->Squares.size() - 1;
@@ -70,7 +96,7 @@ std::shared_ptr<TLVXGridPlan> LVXReadGridPlan(TLVXDataContext& context, const QS
         for (int i = 0; i < children; ++i) {
             context.EnterRow(childSource, i);
             const QString parent = context.FieldValue(childSource, QStringLiteral("PID")).ToText();
-            TLVXPlanSquare child = PlanSquare(context, childSource);
+            TLVXPlanSquare child = PlanSquare(context, childSource, designElevation);
             context.LeaveRow();
             const auto found = byId.find(parent);
             if (found != byId.end()) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -105,6 +106,24 @@ void SaveImage(const QImage& image, const QString& path, const QString& type)
         failed(file.errorString());
 }
 
+// Pages of an earlier, longer export into the same folder would read as part of this
+// report: the files named as this writer names its pages and not written now go. Nothing
+// else in the folder is touched.
+void RemoveEarlierPages(const QDir& folder, const QString& type, const QStringList& written)
+{
+    static const QRegularExpression own(QStringLiteral("^page-[0-9]{3,}\\.([a-z]+)$"));
+    const QStringList names =
+        folder.entryList({QStringLiteral("page-*.") + type}, QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = own.match(name);
+        if (!match.hasMatch() || match.captured(1) != type || written.contains(name))
+            continue;
+        if (!QFile::remove(folder.filePath(name)))
+            Fail(QStringLiteral("无法删除上次导出留下的图片 %1")
+                     .arg(QDir::toNativeSeparators(folder.filePath(name))));
+    }
+}
+
 }  // namespace
 
 int LVXWriteImages(const TLVXPageSet& pages, const TLVXProviderDescription& description)
@@ -114,10 +133,13 @@ int LVXWriteImages(const TLVXPageSet& pages, const TLVXProviderDescription& desc
     const QDir folder(MakeFolder(description));
     const int count = pages.PageCount();
     const int digits = std::max(3, static_cast<int>(QString::number(count).size()));
+    QStringList written;
     for (int i = 0; i < count; ++i) {
         const QString name =
             QStringLiteral("page-%1.%2").arg(i + 1, digits, 10, QLatin1Char('0')).arg(type);
         SaveImage(PageImage(pages, i, dpi), folder.filePath(name), type);
+        written.push_back(name);
     }
+    RemoveEarlierPages(folder, type, written);
     return count;
 }

@@ -53,6 +53,7 @@ void* TLVXPageSet::QueryInterface(const std::string& /*iid*/) noexcept
 void TLVXPageSet::Clear()
 {
     Pages.clear();
+    DocumentTitle.clear();
 }
 
 int TLVXPageSet::PageCount() const

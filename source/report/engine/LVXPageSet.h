@@ -37,6 +37,10 @@ public:
     // Column widths of those cells, in pixels at 100 %.
     const std::vector<int>& PageColumnWidths(int index) const;
 
+    // The report's title, for the files it is exported to; may be empty.
+    const QString& Title() const { return DocumentTitle; }
+    void SetTitle(const QString& title) { DocumentTitle = title; }
+
     // Filled by the builder's pagination.
     struct TPage;
     void AddPage(std::unique_ptr<TPage> page);
@@ -45,6 +49,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TPage>> Pages;
+    QString DocumentTitle;
 };
 
 class TLVXGridPlan;

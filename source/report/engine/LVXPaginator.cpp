@@ -332,4 +332,5 @@ void LVXPaginate(ILVXResultMatrix& result, TLVXPageSet& pages)
         matrix = adopted.Get();
     }
     TLayout(*matrix, pages).Run();
+    pages.SetTitle(matrix->Title);
 }

@@ -35,7 +35,7 @@ int LVXWritePdf(const TLVXPageSet& pages, const TLVXProviderDescription& descrip
         QPdfWriter writer(&file);
         writer.setResolution(PdfResolution);
         writer.setCreator(QStringLiteral("Terrava"));
-        writer.setTitle(QStringLiteral("报表"));
+        writer.setTitle(pages.Title().isEmpty() ? QStringLiteral("报表") : pages.Title());
         written = LVXPaintPages(pages, writer, 0, pages.PageCount() - 1, true);
     }
     if (file.error() != QFileDevice::NoError)

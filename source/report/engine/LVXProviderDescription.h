@@ -8,8 +8,9 @@
 class TLVXProviderDescription {
 public:
     // Pairs are separated by ';' and split at the first '='; blanks around names and
-    // values are dropped and names are compared regardless of case. A pair without '='
-    // raises ELVXEngine.
+    // values are dropped and names are compared regardless of case. A value in double
+    // quotes is taken as it stands, ';' included, with "" for a quote inside. A pair
+    // without '=' or an unclosed quote raises ELVXEngine.
     explicit TLVXProviderDescription(const std::string& text);
 
     bool Empty() const { return Pairs.empty(); }

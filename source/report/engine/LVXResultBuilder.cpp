@@ -109,6 +109,9 @@ public:
                                             ? widest->Columns[c].WidthMm
                                             : printable / Columns);
         Matrix->Page = Template.Page;
+        Matrix->Title = Template.Title.trimmed().isEmpty()
+                            ? Template.Name
+                            : EvaluateText(Template.Title, {0, QStringLiteral("<report title>")});
         Matrix->Header = PageText(Template.Header, QStringLiteral("<header>"));
         Matrix->Footer = PageText(Template.Footer, QStringLiteral("<footer>"));
         for (std::size_t i = 0; i < Template.Bands.size(); ++i) BuildBand(static_cast<int>(i));
@@ -527,6 +530,28 @@ private:
         }
     }
 
+    // The plan prints its figures with the decimals of the table's columns of the same
+    // fields, so the two never disagree.
+    void UseTableDecimals(TLVXGridPlan& plan) const
+    {
+        const TLVXBand* table = Template.MainTable();
+        if (!table)
+            return;
+        const auto decimalsOf = [&](std::initializer_list<const char*> fields) {
+            for (const TLVXColumn& column : table->Columns)
+                for (const char* field : fields)
+                    if (column.Decimals >= 0 && column.Value.contains(QLatin1String(field)))
+                        return column.Decimals;
+            return -1;
+        };
+        if (const int heights = decimalsOf({"ConstructH"}); heights >= 0)
+            plan.HeightDecimals = plan.ElevationDecimals = heights;
+        if (const int elevations = decimalsOf({"NaturalH", "DesignH"}); elevations >= 0)
+            plan.ElevationDecimals = elevations;
+        if (const int volumes = decimalsOf({"ExcavationVolume", "FillingVolume"}); volumes >= 0)
+            plan.VolumeDecimals = volumes;
+    }
+
     void BuildPlan(const TLVXBand& band, const TWhere& where)
     {
         std::shared_ptr<TLVXGridPlan> plan;
@@ -547,7 +572,8 @@ private:
             Template.Page.PageWidthMm() - Template.Page.MarginLeftMm - Template.Page.MarginRightMm;
         const double height =
             Template.Page.PageHeightMm() - Template.Page.MarginTopMm - Template.Page.MarginBottomMm;
-        const double natural = plan->GridSizeMm(plan->FitSideMm(width, height)).height() + 2;
+        UseTableDecimals(*plan);
+        const double natural = plan->FitLayout(width, height).SizeMm.height() + 2;
         info.HeightMm = band.HeightMm > 0 ? std::min(band.HeightMm, natural) : natural;
         Matrix->Plans.push_back(plan);
         const int row = Matrix->AddRow(info);

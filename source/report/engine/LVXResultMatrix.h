@@ -59,6 +59,7 @@ public:
     const std::vector<TLVXResultCell>& RowCells(int row) const { return Cells[row]; }
 
     TLVXPageSetup Page;
+    QString Title;  // the document's title, evaluated
     TLVXPageText Header;  // evaluated, with the page placeholders
     TLVXPageText Footer;
     std::vector<std::shared_ptr<const TLVXGridPlan>> Plans;

@@ -115,6 +115,8 @@ struct TLVXBand {
 
 struct TLVXTemplate {
     QString Name;
+    // The document's title in exported files, with {expr} parts; empty: Name.
+    QString Title;
     TLVXPageSetup Page;
     TLVXPageText Header;
     TLVXPageText Footer;

@@ -162,8 +162,9 @@ private:
     void ReadReport()
     {
         SawRoot = true;
-        Allow({"name"});
+        Allow({"name", "title"});
         Result.Name = Text("name");
+        Result.Title = Text("title");
         while (NextChild()) {
             const auto name = Xml.name();
             if (name == QLatin1String("page"))

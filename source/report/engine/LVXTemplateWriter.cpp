@@ -19,6 +19,7 @@ public:
         Xml.writeStartDocument();
         Xml.writeStartElement(QStringLiteral("report"));
         Optional("name", source.Name);
+        Optional("title", source.Title);
         WritePage(source.Page);
         WritePageText("header", source.Header);
         WritePageText("footer", source.Footer);

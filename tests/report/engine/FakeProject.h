@@ -13,6 +13,9 @@ struct TFakeProjectOptions {
     int Cols = 4;
     bool SoilMode = false;  // Project.CalcWithSoilComposition
     bool Subdivide = true;  // the first square is divided 2 x 2
+    // The project's extra volumes, which tip the balance of cut and fill.
+    double ExtraCut = 10;
+    double ExtraFill = 4;
 };
 
 struct TFakeProject {
@@ -146,11 +149,11 @@ inline TFakeProject MakeFakeProject(const TFakeProjectOptions& options = {})
                     }
             ++id;
         }
-    const double extraCut = 10;
-    const double extraFill = 4;
+    const double extraCut = options.ExtraCut;
+    const double extraFill = options.ExtraFill;
     project.Project->AddRecord({std::string("示例工程"), std::int64_t{options.Rows},
                                 std::int64_t{options.Cols}, std::int64_t{20}, std::string("12.35"),
-                                true, options.SoilMode, 10.0, 60.0, 20.0, 10.0, extraCut, extraFill,
+                                true, options.SoilMode, 0.1, 0.6, 0.2, 0.1, extraCut, extraFill,
                                 side * side * options.Rows * options.Cols,
                                 -(project.SquareCut + extraCut), project.SquareFill + extraFill});
 

@@ -161,7 +161,7 @@ TEST(LVXBuilder, SummaryRowsAndFilters)
   </table>
   <summary title="汇总">
     <column caption="土质"/><column caption="挖方" align="right"/><column caption="填方"/>
-    <row><cell value="'土方'"/><cell value="abs(Project.ExcavationVolume) * Project.PersentOfEarth / 100" decimals="2"/></row>
+    <row><cell value="'土方'"/><cell value="abs(Project.ExcavationVolume) * Project.PersentOfEarth" decimals="2"/></row>
     <row if="false"><cell value="'hidden'"/></row>
     <row bold="true"><cell value="'合计'"/><cell value="1" suffix=" m³"/></row>
   </summary>

@@ -77,6 +77,8 @@ TEST_F(LVXBuiltReportExport, PdfAndImagesHaveAPagePerPage)
     EXPECT_EQ(Export("provider=pdfwriter; path=" + pdf), Pages->PageCount());
     EXPECT_EQ(static_cast<int>(lvxtest::PdfPageSizes(pdf).size()), Pages->PageCount());
     EXPECT_TRUE(lvxtest::PdfText(pdf).contains(QStringLiteral("土方工程量计算书")));
+    // Titled after the project and the report.
+    EXPECT_EQ(lvxtest::PdfTitle(pdf), QStringLiteral("示例工程 土方工程量计算书"));
 
     const QString images = Folder.filePath(QStringLiteral("images"));
     EXPECT_EQ(Export("provider=imagewriter; path=" + images + "; type=png; dpi=40"),

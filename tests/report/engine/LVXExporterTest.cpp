@@ -13,6 +13,7 @@
 
 #include "LVXExcelWriter.h"
 #include "LVXExportDialog.h"
+#include "LVXDescriptionText.h"
 #include "LVXExporter.h"
 #include "LVXPdfInfo.h"
 #include "LVXTestPages.h"
@@ -133,6 +134,85 @@ TEST_F(LVXExporterTest, PngWritesOneWhiteImagePerPageAtTheResolution)
             EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::white));
         }
     }
+}
+
+// A shorter report exported into the folder of a longer one leaves no page of the old one;
+// files the writer did not name its way stay.
+TEST_F(LVXExporterTest, PngRemovesTheEarlierPagesItWrote)
+{
+    const QString folder = Path(QStringLiteral("pages"));
+    ASSERT_EQ(Export(MakePages(12), "provider=imagewriter; path=" + folder + "; type=png"), 12);
+    const QStringList foreign = {QStringLiteral("notes.png"), QStringLiteral("page-1.png"),
+                                 QStringLiteral("page-001.txt"), QStringLiteral("page-002.jpg"),
+                                 QStringLiteral("page-01x.png")};
+    for (const QString& name : foreign) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // As a report of over 999 pages names its pages.
+    QFile(QDir(folder).filePath(QStringLiteral("page-001.png")))
+        .copy(QDir(folder).filePath(QStringLiteral("page-1000.png")));
+    ASSERT_EQ(Export(MakePages(5), "provider=imagewriter; path=" + folder + "; type=png"), 5);
+    QStringList expected = foreign;
+    for (int i = 1; i <= 5; ++i) expected << QStringLiteral("page-00%1.png").arg(i);
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+}
+
+// The PDF's title is the report's, not a word for every report.
+TEST_F(LVXExporterTest, PdfCarriesTheReportsTitle)
+{
+    const auto pages = MakePages(2);
+    pages->SetTitle(QStringLiteral("示例工程 土方工程量计算书"));
+    const QString path = Path(QStringLiteral("titled.pdf"));
+    ASSERT_EQ(Export(pages, "provider=pdfwriter; path=" + path), 2);
+    EXPECT_EQ(lvxtest::PdfTitle(path), QStringLiteral("示例工程 土方工程量计算书"));
+}
+
+// Paths with a semicolon or quotes reach the writers whole when quoted.
+TEST_F(LVXExporterTest, PathsWithSemicolonsAreWritten)
+{
+    const auto pages = MakePages(2);
+    const QString pdf = Path(QStringLiteral("a;b \"c\".pdf"));
+    const QString images = Path(QStringLiteral("x;y"));
+    const QString xls = Path(QStringLiteral("p;q.xls"));
+    const auto quoted = [](const QString& path) {
+        return QString::fromStdString(LVXDescriptionValue(path.toStdString()));
+    };
+    EXPECT_EQ(Export(pages, "provider=pdfwriter; path=" + quoted(pdf)), 2);
+    EXPECT_EQ(Export(pages, "provider=imagewriter; path=" + quoted(images) + "; type=png"), 2);
+    EXPECT_EQ(Export(pages, "provider=excelwriter; path=" + quoted(xls) + "; option=multi"), 2);
+    EXPECT_EQ(lvxtest::PdfPageSizes(pdf).size(), 2u);
+    EXPECT_TRUE(QFile::exists(QDir(images).filePath(QStringLiteral("page-002.png"))));
+    EXPECT_EQ(SheetNames(ReadXlsBack(xls.toStdString())), (std::vector<std::string>{"第1页", "第2页"}));
+}
+
+// Beyond the 65,536 rows of an Excel 97 sheet the one-sheet export goes on in another
+// sheet that repeats the column titles; every row is written once.
+TEST_F(LVXExporterTest, ExcelSingleSheetGoesOnInFurtherSheets)
+{
+    const int rows = 70000;
+    const auto pages = MakePages(1, {A4Portrait}, rows);
+    const QString path = Path(QStringLiteral("long.xls"));
+    EXPECT_EQ(Export(pages, "provider=excelwriter; path=" + path + "; option=single; type=new"), 1);
+    const json book = ReadXlsBack(path.toStdString());
+    ASSERT_EQ(SheetNames(book), (std::vector<std::string>{"报表", "报表 (2)"}));
+    const json& first = book["sheets"][0];
+    const json& second = book["sheets"][1];
+    EXPECT_EQ(first["nrows"], 65536);
+    EXPECT_EQ(At(first, 0, 0), "土方工程量计算书");
+    EXPECT_EQ(At(first, 3, 0), "FG1");
+    const int onFirst = 65536 - 3;
+    EXPECT_EQ(At(first, 65535, 0), "FG" + std::to_string(onFirst));
+    // The column titles again, then the next row, and the totals at the end.
+    EXPECT_EQ(At(second, 0, 0), "名称");
+    EXPECT_EQ(At(second, 1, 1), "挖方");
+    EXPECT_EQ(second["merged"], json::parse("[[0,1,0,0],[0,0,1,2]]"));
+    EXPECT_EQ(At(second, 2, 0), "FG" + std::to_string(onFirst + 1));
+    EXPECT_EQ(second["nrows"], 2 + (rows - onFirst) + 1);
+    EXPECT_EQ(At(second, 2 + rows - onFirst - 1, 0), "FG" + std::to_string(rows));
+    EXPECT_EQ(At(second, 2 + rows - onFirst, 0), "合计");
+    EXPECT_EQ(CountText(first, "FG" + std::to_string(onFirst + 1)), 0);
 }
 
 TEST_F(LVXExporterTest, ExcelSingleSheetWritesTheColumnTitlesOnce)
@@ -325,16 +405,19 @@ TEST_F(LVXExporterTest, UnwritableTargetsNameThePathAndTheSystemsReason)
 
 TEST_F(LVXExporterTest, AFailedExportLeavesTheEarlierFileAsItWas)
 {
-    // More rows than an Excel 97 sheet holds: refused before the file is touched.
+    // More columns than an Excel 97 sheet holds: refused before the file is touched.
     const QString path = Path(QStringLiteral("kept.xls"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("earlier export");
     file.close();
-    const auto pages = MakePages(1, {A4Portrait}, 70000);
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    auto page = lvxtest::MakePage(0, 1, A4Portrait, 3);
+    page->Cells.push_back(std::vector<TLVXResultCell>(300, lvxtest::Number("1")));
+    pages->AddPage(std::move(page));
     const std::string error =
         ExportError(pages, "provider=excelwriter; option=single; type=new; path=" + path);
-    EXPECT_EQ(error.rfind("无法写入 Excel 文件 " + path.toStdString() + "：", 0), 0u) << error;
+    EXPECT_EQ(error, "报表第 1 页有 300 列，超过了 Excel 97 工作表的 256 列") << error;
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("earlier export"));
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.xls")});
@@ -386,7 +469,7 @@ TEST_F(LVXExporterTest, AnEmptyDescriptionAsksTheUser)
             EXPECT_FALSE(ok->isEnabled());  // no target yet
             dialog.SetFormat(c.Format);
             dialog.SetTarget(c.Target + ";x");
-            EXPECT_FALSE(ok->isEnabled());  // the description cannot carry a semicolon
+            EXPECT_TRUE(ok->isEnabled());  // a semicolon is quoted in the description
             dialog.SetTarget(c.Target);
             EXPECT_TRUE(ok->isEnabled());
             return int(QDialog::Accepted);

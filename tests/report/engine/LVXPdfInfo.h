@@ -31,6 +31,18 @@ inline std::vector<QSizeF> PdfPageSizes(const QString& path)
     return sizes;
 }
 
+// The document title pdfinfo reads, or empty.
+inline QString PdfTitle(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0)
+        return {};
+    static const QRegularExpression line(QStringLiteral(R"(^Title:\s+(.*)$)"),
+                                         QRegularExpression::MultilineOption);
+    return line.match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).trimmed();
+}
+
 // Whether a size in points is the page size in mm, turned the same way.
 inline bool SamePaper(const QSizeF& points, const QSizeF& mm)
 {

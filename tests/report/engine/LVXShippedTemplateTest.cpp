@@ -77,14 +77,13 @@ TEST_P(LVXShippedTemplate, BuildsAStatementAnEngineerCanSign)
     EXPECT_EQ(rows[total][5], Fixed(cut));
     EXPECT_EQ(rows[total][6], Fixed(fill));
 
-    // The balance of the project totals (fill − cut), with the surplus or the shortage.
+    // The project's cut exceeds its fill: a surplus, as a positive volume.
     const double projectCut = project.SquareCut + 10;
     const double projectFill = project.SquareFill + 4;
-    const auto balance = RowOf(rows, "土方平衡（填方 − 挖方）", total);
-    ASSERT_EQ(balance.size(), 3u);
-    EXPECT_EQ(balance[1], Fixed(projectFill - projectCut));
-    EXPECT_EQ(balance[2], (projectFill > projectCut ? "缺方 " : "余方 ") +
-                              Fixed(std::abs(projectFill - projectCut)));
+    ASSERT_GT(projectCut, projectFill);
+    const auto balance = RowOf(rows, "余方（弃土）", total);
+    ASSERT_EQ(balance.size(), 2u);
+    EXPECT_EQ(balance[1], Fixed(projectCut - projectFill));
 
     if (soilMode) {
         EXPECT_GE(FindRow(rows, "五、按土质组成分配"), 0);
@@ -95,6 +94,12 @@ TEST_P(LVXShippedTemplate, BuildsAStatementAnEngineerCanSign)
         EXPECT_EQ(earth[2], Fixed(projectCut * 0.6));
         EXPECT_EQ(earth[3], Fixed(projectFill * 0.6));
         EXPECT_EQ(RowOf(rows, "淤泥", total)[2], Fixed(projectCut * 0.1));
+        // The shares add up to the whole and the volumes to the totals.
+        const auto all = RowOf(rows, "合计", FindRow(rows, "五、按土质组成分配"));
+        ASSERT_EQ(all.size(), 4u);
+        EXPECT_EQ(all[1], "100.00");
+        EXPECT_EQ(all[2], Fixed(projectCut));
+        EXPECT_EQ(all[3], Fixed(projectFill));
     } else {
         EXPECT_GE(FindRow(rows, "五、按方格土质分类"), 0);
         EXPECT_EQ(FindRow(rows, "五、按土质组成分配"), -1);
@@ -134,6 +139,46 @@ TEST_P(LVXShippedTemplate, BuildsAStatementAnEngineerCanSign)
 }
 
 INSTANTIATE_TEST_SUITE_P(SoilModes, LVXShippedTemplate, ::testing::Values(false, true));
+
+// The balance row names a surplus to spoil or a shortage to borrow, with a positive volume
+// in one column; totals equal to the printed decimals balance.
+TEST(LVXShippedTemplateBalance, SurplusShortageOrBalanced)
+{
+    struct {
+        double ExtraCut;
+        double ExtraFill;
+        const char* Caption;
+    } cases[] = {
+        {50, 0, "余方（弃土）"},
+        {0, 50, "缺方（借土）"},
+        {0, 0, nullptr},  // balanced below: made equal from the squares' totals
+    };
+    for (const auto& c : cases) {
+        TFakeProjectOptions options{3, 3, false, false, c.ExtraCut, c.ExtraFill};
+        if (!c.Caption) {
+            const TFakeProject plain = MakeFakeProject({3, 3, false, false, 0, 0});
+            options.ExtraFill = plain.SquareCut - plain.SquareFill + 0.0002;
+        }
+        const TFakeProject project = MakeFakeProject(options);
+        const auto rows = MatrixTexts(*BuildReport(ShippedTemplate(), project.Store.Get(), nullptr));
+        const double cut = project.SquareCut + options.ExtraCut;
+        const double fill = project.SquareFill + options.ExtraFill;
+        const std::string caption = c.Caption ? c.Caption : "挖填平衡";
+        SCOPED_TRACE(caption);
+        const auto row = RowOf(rows, caption, 0);
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_EQ(row[1], c.Caption ? Fixed(std::abs(cut - fill)) : "0.000");
+        for (const char* other : {"余方（弃土）", "缺方（借土）", "挖填平衡"}) {
+            if (caption != other) {
+                EXPECT_EQ(FindRow(rows, other), -1) << other;
+            }
+        }
+        // No negative volume anywhere.
+        if (c.Caption) {
+            EXPECT_EQ(FindRow(rows, Fixed(-std::abs(cut - fill))), -1);
+        }
+    }
+}
 
 TEST(LVXShippedTemplate, PlanCarriesChildrenAndZeroPoints)
 {

@@ -10,7 +10,7 @@
 namespace {
 
 const char* const FullTemplate = R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<report name="测试">
+<report name="测试" title="{Project.Name} 测试">
   <page paper="A4" orientation="landscape" margin-left="25" font-size="10"/>
   <header left="{Project.Name}" right="打印日期 {Today}"/>
   <footer center="第 {Page} 页 共 {Pages} 页" rule="false"/>
@@ -55,6 +55,7 @@ TEST(LVXTemplate, ReadsEveryPartOfTheFormat)
     const TLVXTemplate& model = metaData.Template();
     EXPECT_FALSE(metaData.IsEmpty());
     EXPECT_EQ(model.Name, "测试");
+    EXPECT_EQ(model.Title, "{Project.Name} 测试");
     EXPECT_TRUE(model.Page.Landscape);
     EXPECT_DOUBLE_EQ(model.Page.PageWidthMm(), 297);
     EXPECT_DOUBLE_EQ(model.Page.MarginLeftMm, 25);
@@ -98,6 +99,7 @@ TEST(LVXTemplate, SavedTextReadsBackTheSameTemplate)
     EXPECT_EQ(table->Columns[1].Decimals, 2);
     EXPECT_DOUBLE_EQ(table->Columns[1].WidthMm, 22);
     EXPECT_EQ(second.Template().Bands[4].SummaryRows[0].Condition, "Project.AutoH0");
+    EXPECT_EQ(second.Template().Title, "{Project.Name} 测试");
 }
 
 TEST(LVXTemplate, ModelEditsAreSaved)
