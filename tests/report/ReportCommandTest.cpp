@@ -173,6 +173,54 @@ TEST_F(ReportCommandTest, SoilSplitIsTheSharesOfTheTotals)
     }
 }
 
+// The plan of a 20 x 30 site at its scale: every square's name and volumes can be read
+// from the text of the PDF's plan sheets.
+TEST_F(ReportCommandTest, PlanSheetsOfALargerSiteCarryEverySquare)
+{
+    TTestGrid site = TTestGrid::Make(20, 30);
+    for (int i = 1; i <= 21; ++i)
+        for (int j = 1; j <= 31; ++j)
+            site.Grid->SetNodeNatural(
+                i, j, QString::number(100 + 0.01 * ((i * 7 + j * 3) % 60), 'f', 2).toStdString());
+    site.Grid->SetH0("100.25");
+    site.Grid->CalculateAll();
+    const std::string project = Folder.File("large.ewcdb");
+    site.Save(project);
+    const std::string pdf = Folder.File("large.pdf");
+    const TRun run = RunTool("report " + Quoted(project) + " --pdf " + Quoted(pdf));
+    ASSERT_EQ(run.Status, 0) << run.Errors;
+    // The sheets' pages, known by their joining notes, without blanks.
+    std::string sheets;
+    std::string all = ::Run("pdftotext " + Quoted(pdf) + " -").Output;
+    all.erase(std::remove(all.begin(), all.end(), ' '), all.end());
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\f', at), all.size());
+        const std::string page = all.substr(at, end - at);
+        if (page.find("接图：") != std::string::npos)
+            sheets += page + "\n";
+        at = end + 1;
+    }
+    ASSERT_NE(sheets.find("比例1:1000"), std::string::npos) << sheets.substr(0, 300);
+    // A text that stands as a whole, not as the start of a longer name.
+    const auto shown = [&](const std::string& text) {
+        for (std::size_t at = sheets.find(text); at != std::string::npos;
+             at = sheets.find(text, at + 1)) {
+            const char next = sheets[at + text.size()];
+            if (next < '0' || next > '9')
+                return true;
+        }
+        return false;
+    };
+    const auto fixed = [](double value) { return QString::number(value, 'f', 3).toStdString(); };
+    for (int r = 1; r <= 20; ++r)
+        for (int c = 1; c <= 30; ++c) {
+            const TSingleSquare& square = site.Square(r, c);
+            EXPECT_TRUE(shown(square.Name())) << square.Name();
+            EXPECT_TRUE(shown("挖" + fixed(std::fabs(square.ExcavationVolume())))) << square.Name();
+            EXPECT_TRUE(shown("填" + fixed(square.FillingVolume()))) << square.Name();
+        }
+}
+
 TEST_F(ReportCommandTest, ToolWritesThePagesToPdfAndImages)
 {
     const std::string pdf = Folder.File("report.pdf");

@@ -142,31 +142,41 @@ void DrawSquare(QPainter& painter, QFont& font, const QRectF& rect, const TLVXPl
 
 }  // namespace
 
-void TLVXGridPlan::PaintLabels(QPainter& painter, QFont& font, QPointF gridTopLeftMm, double sideMm,
-                               QSizeF offsetMm, double pixelsPerMm) const
+void TLVXGridPlan::PaintRange(QPainter& painter, QPointF gridTopLeftMm,
+                              const TLVXPlanLayout& layout, const TLVXPlanRange& range,
+                              double pixelsPerMm) const
 {
-    // Numbers too crowded to read are thinned to every fifth.
-    const double sizeMm = std::min(2.4, LabelMm * 0.6);
-    const int step = sideMm >= sizeMm * 1.6 ? 1 : 5;
+    const double sideMm = layout.SideMm;
+    const double side = sideMm * pixelsPerMm;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QFont font;
+    font.setFamilies(LVXFontFamilies());
+    const double ruleMm = sideMm < 4 ? 0.1 : 0.2;
+    for (const TLVXPlanSquare& square : Squares) {
+        if (!range.Contains(square.Row, square.Col))
+            continue;
+        const QRectF rect((gridTopLeftMm.x() + (square.Col - range.FirstCol) * sideMm) * pixelsPerMm,
+                          (gridTopLeftMm.y() + (square.Row - range.FirstRow) * sideMm) * pixelsPerMm,
+                          side, side);
+        DrawSquare(painter, font, rect, square, SideLength, pixelsPerMm, ruleMm, VolumeDecimals);
+    }
+    font.setBold(false);
+    const auto draw = [&](const TLVXPlanText& text, double sizeMm) {
+        const QRectF rect(text.RectMm.topLeft() * pixelsPerMm, text.RectMm.size() * pixelsPerMm);
+        DrawText(painter, font, rect, text.Alignment, text.Text, sizeMm * pixelsPerMm);
+    };
     painter.setPen(Qt::black);
-    const double px = pixelsPerMm;
-    for (int col = 1; col <= Cols; ++col) {
-        if (step > 1 && col != 1 && col % step != 0)
-            continue;
-        const QRectF cell((gridTopLeftMm.x() + (col - 1) * sideMm - LabelMm) * px,
-                          (gridTopLeftMm.y() - offsetMm.height() - LabelMm) * px,
-                          (sideMm + 2 * LabelMm) * px, LabelMm * px);
-        DrawText(painter, font, cell, Qt::AlignCenter, QString::number(col), sizeMm * px);
+    for (const TLVXPlanText& label : Labels(gridTopLeftMm, layout, range))
+        draw(label, LabelTextMm);
+    for (const TLVXPlanText& text : NodeTexts(gridTopLeftMm, layout, &range)) {
+        // Construction heights stand out from the elevations; node numbers recede.
+        painter.setPen(text.Kind == TLVXPlanText::TKind::Height   ? QColor(160, 0, 0)
+                       : text.Kind == TLVXPlanText::TKind::Number ? QColor(90, 90, 90)
+                                                                  : QColor(Qt::black));
+        draw(text, layout.NodeTextMm);
     }
-    for (int row = 1; row <= Rows; ++row) {
-        if (step > 1 && row != 1 && row % step != 0)
-            continue;
-        const QRectF cell((gridTopLeftMm.x() - offsetMm.width() - LabelMm) * px,
-                          (gridTopLeftMm.y() + (row - 1) * sideMm) * px, (LabelMm - 0.5) * px,
-                          sideMm * px);
-        DrawText(painter, font, cell, Qt::AlignRight | Qt::AlignVCenter, QString::number(row),
-                 sizeMm * px);
-    }
+    painter.restore();
 }
 
 void TLVXGridPlan::Paint(QPainter& painter, const QRectF& areaMm, double pixelsPerMm) const
@@ -174,35 +184,10 @@ void TLVXGridPlan::Paint(QPainter& painter, const QRectF& areaMm, double pixelsP
     if (IsEmpty() || !(pixelsPerMm > 0))
         return;
     const TLVXPlanLayout layout = FitLayout(areaMm.width(), areaMm.height());
-    const double sideMm = layout.SideMm;
-    if (!(sideMm > 0))
+    if (!(layout.SideMm > 0))
         return;
-    const QSizeF margin = layout.MarginMm;
-    const double left =
-        areaMm.left() + (areaMm.width() - layout.SizeMm.width()) / 2 + LabelMm + margin.width();
-    const double top = areaMm.top() + LabelMm + margin.height();
-    const double side = sideMm * pixelsPerMm;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QFont font;
-    font.setFamilies(LVXFontFamilies());
-    PaintLabels(painter, font, QPointF(left, top), sideMm, margin, pixelsPerMm);
-    const double ruleMm = sideMm < 4 ? 0.1 : 0.2;
-    for (const TLVXPlanSquare& square : Squares) {
-        if (square.Row < 1 || square.Col < 1 || square.Row > Rows || square.Col > Cols)
-            continue;
-        const QRectF rect((left + (square.Col - 1) * sideMm) * pixelsPerMm,
-                          (top + (square.Row - 1) * sideMm) * pixelsPerMm, side, side);
-        DrawSquare(painter, font, rect, square, SideLength, pixelsPerMm, ruleMm, VolumeDecimals);
-    }
-    font.setBold(false);
-    for (const TLVXPlanText& text : NodeTexts(QPointF(left, top), layout)) {
-        // Construction heights stand out from the elevations; node numbers recede.
-        painter.setPen(text.Kind == TLVXPlanText::TKind::Height   ? QColor(160, 0, 0)
-                       : text.Kind == TLVXPlanText::TKind::Number ? QColor(90, 90, 90)
-                                                                  : QColor(Qt::black));
-        const QRectF rect(text.RectMm.topLeft() * pixelsPerMm, text.RectMm.size() * pixelsPerMm);
-        DrawText(painter, font, rect, text.Alignment, text.Text, layout.NodeTextMm * pixelsPerMm);
-    }
-    painter.restore();
+    const QPointF topLeft(areaMm.left() + (areaMm.width() - layout.SizeMm.width()) / 2 + LabelMm +
+                              layout.MarginMm.width(),
+                          areaMm.top() + LabelMm + layout.MarginMm.height());
+    PaintRange(painter, topLeft, layout, Whole(), pixelsPerMm);
 }

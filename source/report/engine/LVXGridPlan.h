@@ -2,6 +2,10 @@
 // fill, zero lines, subdivided squares with their children, and at every node its values
 // in the customary places around it. Rows are numbered from 1 at the top, columns from 1
 // at the left; node (i, j) is the top-left corner of square (i, j).
+//
+// A plan is drawn at a standard drawing scale over as many sheets as it needs, each with
+// its row and column numbers, its scale, a scale bar and the sheets it joins; a key plan
+// shows the whole site with the sheets' outlines.
 #pragma once
 
 #include <QRectF>
@@ -39,7 +43,7 @@ struct TLVXPlanSquare {
 
 // One text of the plan, placed in mm from the paper's top-left corner.
 struct TLVXPlanText {
-    enum class TKind { Height, Design, Number, Natural };
+    enum class TKind { Height, Design, Number, Natural, RowLabel, ColumnLabel };
     TKind Kind = TKind::Height;
     QString Text;
     QRectF RectMm;
@@ -51,10 +55,35 @@ struct TLVXPlanText {
 // border nodes' texts, inside the row and column numbers.
 struct TLVXPlanLayout {
     double SideMm = 0;
-    double NodeTextMm = 0;  // text height of node values; 0: too small to print
+    double NodeTextMm = 0;      // text height of node values; 0: too small to print
     double WidestFigureMm = 0;  // the widest of them at that height
-    QSizeF MarginMm;        // beside the grid, for the border nodes' values
-    QSizeF SizeMm;          // everything together
+    QSizeF MarginMm;            // beside the grid, for the border nodes' values
+    QSizeF SizeMm;              // everything together
+};
+
+// A part of the grid: rows and columns from 1, both ends included.
+struct TLVXPlanRange {
+    int FirstRow = 1, LastRow = 0, FirstCol = 1, LastCol = 0;
+    bool Contains(int row, int col) const
+    {
+        return row >= FirstRow && row <= LastRow && col >= FirstCol && col <= LastCol;
+    }
+};
+
+// One sheet of a plan at a scale: its part of the grid and the sheets beside it.
+struct TLVXPlanSheet {
+    int Number = 0;  // from 1, row by row of sheets from the top left
+    TLVXPlanRange Range;
+    int Above = 0, Below = 0, Left = 0, Right = 0;  // neighbouring sheets; 0 for none
+};
+
+// The plan divided over sheets at a drawing scale.
+struct TLVXPlanDivision {
+    int Scale = 0;          // 1 : Scale
+    TLVXPlanLayout Layout;  // a square's side on paper and the figures' size
+    int SheetRows = 0, SheetCols = 0;
+    std::vector<TLVXPlanSheet> Sheets;
+    double SheetHeightMm = 0;  // what the largest sheet takes on its page
 };
 
 class TLVXGridPlan {
@@ -67,26 +96,57 @@ public:
     int HeightDecimals = 3;
     int ElevationDecimals = 3;
     int VolumeDecimals = 3;
+    // The height of the node figures, from the report's text size.
+    double FigureMm = 1.8;
+    // Set by Divide; without sheets the plan is fitted to the area it is drawn into.
+    TLVXPlanDivision Division;
 
     bool IsEmpty() const { return Rows <= 0 || Cols <= 0; }
-    // Row numbers stand at the left of the grid and column numbers above it, so a square
-    // can be found by its name on a plan too small to carry names.
-    static constexpr double LabelMm = 4;
+    // Room for the row numbers at the left and the column numbers above the grid, and
+    // their text height.
+    static constexpr double LabelMm = 6;
+    static constexpr double LabelTextMm = 2.4;
+    // A sheet's title line above its grid, and its scale, scale bar, legend and joining
+    // sheets below.
+    static constexpr double SheetHeadMm = 6;
+    static constexpr double SheetFootMm = 17;
 
     // The layout at a square side; node values only where asked for and legible.
     TLVXPlanLayout LayOut(double sideMm, bool nodeTexts = true) const;
     // The largest layout, squares at most maxSideMm, that fits into width x height mm.
     TLVXPlanLayout FitLayout(double widthMm, double heightMm, double maxSideMm = 30) const;
-    // Draws the grid into area (in mm, painter units mm * pixelsPerMm) centred horizontally.
-    void Paint(QPainter& painter, const QRectF& areaMm, double pixelsPerMm) const;
 
-    // The values of every node of the grid and of subdivided squares, each node once:
-    // construction height upper left, design elevation upper right, node number lower
-    // left (grid nodes only), natural elevation lower right. A value the project does
-    // not have is not printed. Nothing when the texts would not fit at that layout.
-    std::vector<TLVXPlanText> NodeTexts(QPointF gridTopLeftMm, const TLVXPlanLayout& layout) const;
+    // The drawing scales offered, the largest drawing first.
+    static const std::vector<int>& StandardScales();
+    // The plan over sheets of pageMm each: at fixedScale when it is one of the standard
+    // scales, else at the smallest drawing whose figures are legible, as large as the
+    // fewest sheets allow.
+    TLVXPlanDivision Divide(QSizeF pageMm, int fixedScale = 0) const;
+
+    // Draws the grid into area (in mm, painter units mm * pixelsPerMm), fitted to it.
+    void Paint(QPainter& painter, const QRectF& areaMm, double pixelsPerMm) const;
+    // Draws one sheet of Division (from 0), or with -1 the key plan of all sheets.
+    void PaintSheet(QPainter& painter, const QRectF& areaMm, double pixelsPerMm, int sheet) const;
+    // Where the top-left node of a sheet goes in an area.
+    QPointF SheetGridTopLeft(const QRectF& areaMm) const;
+
+    // The values of every node of the range of the grid and of its subdivided squares,
+    // each node once: construction height upper left, design elevation upper right,
+    // node number lower left (grid nodes only), natural elevation lower right. A value
+    // the project does not have is not printed. Nothing when the texts would not fit.
+    // The range's top-left node stands at gridTopLeftMm.
+    std::vector<TLVXPlanText> NodeTexts(QPointF gridTopLeftMm, const TLVXPlanLayout& layout,
+                                        const TLVXPlanRange* range = nullptr) const;
+    // The row numbers left of a range and the column numbers above it, thinned to a step
+    // at which they do not run into each other.
+    std::vector<TLVXPlanText> Labels(QPointF gridTopLeftMm, const TLVXPlanLayout& layout,
+                                     const TLVXPlanRange& range) const;
+    TLVXPlanRange Whole() const { return {1, Rows, 1, Cols}; }
 
 private:
-    void PaintLabels(QPainter& painter, QFont& font, QPointF gridTopLeftMm, double sideMm,
-                     QSizeF offsetMm, double pixelsPerMm) const;
+    void PaintRange(QPainter& painter, QPointF gridTopLeftMm, const TLVXPlanLayout& layout,
+                    const TLVXPlanRange& range, double pixelsPerMm) const;
+    void PaintKeyPlan(QPainter& painter, const QRectF& areaMm, double pixelsPerMm) const;
+    void PaintSheetFoot(QPainter& painter, const QRectF& footMm, const TLVXPlanSheet& sheet,
+                        double pixelsPerMm) const;
 };

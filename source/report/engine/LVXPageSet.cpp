@@ -136,7 +136,7 @@ void TLVXPageSet::PaintPage(int index, QPainter& painter, double pixelsPerMm) co
                 break;
             case TLVXPageItem::TKind::Plan:
                 if (item.Plan)
-                    item.Plan->Paint(painter, item.RectMm, pixelsPerMm);
+                    item.Plan->PaintSheet(painter, item.RectMm, pixelsPerMm, item.PlanSheet);
                 break;
             case TLVXPageItem::TKind::Text: {
                 if (item.Text.isEmpty())

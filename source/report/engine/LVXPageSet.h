@@ -66,6 +66,7 @@ struct TLVXPageItem {
     double PenMm = 0.15;  // line and box rules
     bool Shaded = false;  // a Box filled light grey (column titles)
     std::shared_ptr<const TLVXGridPlan> Plan;
+    int PlanSheet = -1;  // the plan's sheet; -1 for its key plan or the plan fitted
 };
 
 struct TLVXPageSet::TPage {

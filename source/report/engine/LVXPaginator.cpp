@@ -135,8 +135,10 @@ private:
     // A plan shrinks into the rest of a page when that is at least half the body.
     double MinHeight(int row) const
     {
-        return Info(row).Kind == TLVXRowKind::Plan ? std::min(Height(row), BodyHeight() / 2)
-                                                   : Height(row);
+        // A sheet at a scale keeps its size.
+        return Info(row).Kind == TLVXRowKind::Plan && Info(row).PlanSheet < 0
+                   ? std::min(Height(row), BodyHeight() / 2)
+                   : Height(row);
     }
 
     double UnitMinHeight(int begin, int end) const
@@ -254,6 +256,7 @@ private:
             item.RectMm = QRectF(Left, Y, Width, height);
             if (info.Plan >= 0 && info.Plan < static_cast<int>(Matrix.Plans.size()))
                 item.Plan = Matrix.Plans[info.Plan];
+            item.PlanSheet = info.PlanSheet;
             Page->Items.push_back(std::move(item));
         } else {
             for (int c = 0; c < Matrix.ColumnCount(); ++c) {

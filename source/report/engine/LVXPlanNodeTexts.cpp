@@ -14,7 +14,6 @@
 namespace {
 
 constexpr double GapMm = 0.4;           // between a node and its texts
-constexpr double NodeTextMaxMm = 1.8;   // the node values' text height
 constexpr double NodeTextMinMm = 1.2;   // smaller is not legible on paper
 constexpr double LineFactor = 1.25;     // a text line's height per text height
 constexpr int MeasurePx = 100;          // widths are measured at this size and scaled
@@ -56,24 +55,39 @@ double FirstValue(const std::vector<std::pair<const TLVXPlanSquare*, int>>& corn
     return LVXNoValue;
 }
 
-// The widest figure the plan can print at a node, in characters' width at size 1 mm.
+// The widest figure the plan can print at a node, at a text height of 1 mm. Figures are
+// digits of one width, so the longest of each kind is the one of the largest magnitude.
 double WidestFigureMm(const TLVXGridPlan& plan, const TTextMeasure& measure)
 {
-    QString widest = QString::number((plan.Rows + 1) * (plan.Cols + 1));
-    double width = measure.WidthMm(widest, 1);
+    struct TExtreme {
+        double Magnitude = 0;
+        bool Negative = false;
+        void Add(double value)
+        {
+            if (std::isnan(value))
+                return;
+            Magnitude = std::max(Magnitude, std::fabs(value));
+            Negative = Negative || value < 0;
+        }
+        QString Widest(int decimals) const
+        {
+            return (Negative ? QStringLiteral("-") : QString()) + LVXFormatNumber(Magnitude, decimals);
+        }
+    } heights, elevations;
     const auto consider = [&](const TLVXPlanSquare& square) {
-        for (int k = 0; k < 4; ++k)
-            for (const auto& [value, decimals] :
-                 {std::pair{square.Height[k], plan.HeightDecimals},
-                  std::pair{square.Natural[k], plan.ElevationDecimals},
-                  std::pair{square.Design[k], plan.ElevationDecimals}})
-                width = std::max(width, measure.WidthMm(Figure(value, decimals), 1));
+        for (int k = 0; k < 4; ++k) {
+            heights.Add(square.Height[k]);
+            elevations.Add(square.Natural[k]);
+            elevations.Add(square.Design[k]);
+        }
     };
     for (const TLVXPlanSquare& square : plan.Squares) {
         consider(square);
         for (const TLVXPlanSquare& child : square.Children) consider(child);
     }
-    return width;
+    return std::max({measure.WidthMm(QString::number((plan.Rows + 1) * (plan.Cols + 1)), 1),
+                     measure.WidthMm(heights.Widest(plan.HeightDecimals), 1),
+                     measure.WidthMm(elevations.Widest(plan.ElevationDecimals), 1)});
 }
 
 using TCorners = std::vector<std::pair<const TLVXPlanSquare*, int>>;
@@ -127,7 +141,7 @@ TLVXPlanLayout TLVXGridPlan::LayOut(double sideMm, bool nodeTexts) const
     TLVXPlanLayout layout;
     layout.SideMm = sideMm;
     if (nodeTexts && !IsEmpty()) {
-        const double size = std::min(NodeTextMaxMm, sideMm / 10);
+        const double size = std::min(FigureMm, sideMm / 10);
         const double widest = WidestFigureMm(*this, TTextMeasure()) * size;
         if (FiguresFit(sideMm, size, widest)) {
             layout.NodeTextMm = size;
@@ -159,8 +173,10 @@ TLVXPlanLayout TLVXGridPlan::FitLayout(double widthMm, double heightMm, double m
 }
 
 std::vector<TLVXPlanText> TLVXGridPlan::NodeTexts(QPointF gridTopLeftMm,
-                                                  const TLVXPlanLayout& layout) const
+                                                  const TLVXPlanLayout& layout,
+                                                  const TLVXPlanRange* part) const
 {
+    const TLVXPlanRange range = part ? *part : Whole();
     std::vector<TLVXPlanText> texts;
     const double size = layout.NodeTextMm;
     if (IsEmpty() || !(size > 0))
@@ -199,21 +215,23 @@ std::vector<TLVXPlanText> TLVXGridPlan::NodeTexts(QPointF gridTopLeftMm,
 
     const TSquaresByPlace grid(Rows, Cols, Squares);
     const double side = layout.SideMm;
-    for (int i = 1; i <= Rows + 1; ++i)
-        for (int j = 1; j <= Cols + 1; ++j)
-            place(QPointF(gridTopLeftMm.x() + (j - 1) * side, gridTopLeftMm.y() + (i - 1) * side),
+    for (int i = range.FirstRow; i <= range.LastRow + 1; ++i)
+        for (int j = range.FirstCol; j <= range.LastCol + 1; ++j)
+            place(QPointF(gridTopLeftMm.x() + (j - range.FirstCol) * side,
+                          gridTopLeftMm.y() + (i - range.FirstRow) * side),
                   grid.Around(i, j), (i - 1) * (Cols + 1) + j);
 
     // The inner and edge nodes of subdivided squares; their corners are the grid's nodes.
     // Children too small for their figures show none, the grid's nodes still do.
     for (const TLVXPlanSquare& parent : Squares) {
         const int n = parent.ChildRow;
-        if (n < 2 || parent.Children.empty() || !grid.Square(parent.Row, parent.Col) ||
+        if (n < 2 || parent.Children.empty() || !range.Contains(parent.Row, parent.Col) ||
+            !grid.Square(parent.Row, parent.Col) ||
             !FiguresFit(side / n, size, layout.WidestFigureMm))
             continue;
         const TSquaresByPlace children(n, n, parent.Children);
-        const QPointF origin(gridTopLeftMm.x() + (parent.Col - 1) * side,
-                             gridTopLeftMm.y() + (parent.Row - 1) * side);
+        const QPointF origin(gridTopLeftMm.x() + (parent.Col - range.FirstCol) * side,
+                             gridTopLeftMm.y() + (parent.Row - range.FirstRow) * side);
         for (int a = 1; a <= n + 1; ++a)
             for (int b = 1; b <= n + 1; ++b)
                 if ((a != 1 && a != n + 1) || (b != 1 && b != n + 1))
@@ -221,4 +239,50 @@ std::vector<TLVXPlanText> TLVXGridPlan::NodeTexts(QPointF gridTopLeftMm,
                           children.Around(a, b), 0);
     }
     return texts;
+}
+
+std::vector<TLVXPlanText> TLVXGridPlan::Labels(QPointF gridTopLeftMm, const TLVXPlanLayout& layout,
+                                               const TLVXPlanRange& range) const
+{
+    std::vector<TLVXPlanText> labels;
+    const double side = layout.SideMm;
+    if (!(side > 0))
+        return labels;
+    const TTextMeasure measure;
+    const double size = LabelTextMm;
+    const double line = size * LineFactor;
+    const double widest = measure.WidthMm(QString::number(std::max(range.LastCol, range.LastRow)), size);
+    // The step at which numbers clear each other: a column number needs its width, a row
+    // number its line; counted from 1, so the same numbers show on every sheet.
+    const auto stepFor = [&](double needMm) {
+        for (int step : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000})
+            if (step * side >= needMm)
+                return step;
+        return 10000;
+    };
+    const int colStep = stepFor(widest + 0.8);
+    const int rowStep = stepFor(line + 0.2);
+    const double top = gridTopLeftMm.y() - layout.MarginMm.height() - LabelMm;
+    for (int col = range.FirstCol; col <= range.LastCol; ++col) {
+        if ((col - 1) % colStep != 0)
+            continue;
+        const QString text = QString::number(col);
+        const double width = measure.WidthMm(text, size) + 0.2;
+        const double centre = gridTopLeftMm.x() + (col - range.FirstCol + 0.5) * side;
+        labels.push_back({TLVXPlanText::TKind::ColumnLabel, text,
+                          QRectF(centre - width / 2, top + (LabelMm - line) / 2, width, line),
+                          {}, Qt::AlignCenter});
+    }
+    const double right = gridTopLeftMm.x() - layout.MarginMm.width() - 0.5;
+    for (int row = range.FirstRow; row <= range.LastRow; ++row) {
+        if ((row - 1) % rowStep != 0)
+            continue;
+        const QString text = QString::number(row);
+        const double width = measure.WidthMm(text, size) + 0.2;
+        const double centre = gridTopLeftMm.y() + (row - range.FirstRow + 0.5) * side;
+        labels.push_back({TLVXPlanText::TKind::RowLabel, text,
+                          QRectF(right - width, centre - line / 2, width, line), {},
+                          Qt::AlignRight | Qt::AlignVCenter});
+    }
+    return labels;
 }

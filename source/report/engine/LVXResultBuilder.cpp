@@ -561,26 +561,48 @@ private:
             Rethrow(where, error);
         }
         Caption(band);
-        TLVXRowInfo info;
-        info.Kind = TLVXRowKind::Plan;
-        info.Band = Band;
-        info.FontSizePt = FontPt();
-        info.Framed = false;
-        info.NewPage = std::exchange(NewPage, false);
-        info.Plan = static_cast<int>(Matrix->Plans.size());
         const double width =
             Template.Page.PageWidthMm() - Template.Page.MarginLeftMm - Template.Page.MarginRightMm;
         const double height =
             Template.Page.PageHeightMm() - Template.Page.MarginTopMm - Template.Page.MarginBottomMm;
         UseTableDecimals(*plan);
-        const double natural = plan->FitLayout(width, height).SizeMm.height() + 2;
-        info.HeightMm = band.HeightMm > 0 ? std::min(band.HeightMm, natural) : natural;
+        // Figures about the size of the report's smallest texts.
+        plan->FigureMm = std::clamp(FontPt() * MmPerPoint * 0.57, 1.2, 3.0);
+        // A plan of a given height is fitted into it; otherwise it is drawn at a scale.
+        if (band.HeightMm <= 0)
+            plan->Division = plan->Divide(QSizeF(width, height));
+        const TLVXPlanDivision& division = plan->Division;
+        const int index = static_cast<int>(Matrix->Plans.size());
         Matrix->Plans.push_back(plan);
-        const int row = Matrix->AddRow(info);
-        TLVXResultCell cell =
-            Cell(QStringLiteral("方格网图（%1 行 × %2 列）").arg(plan->Rows).arg(plan->Cols), 1);
-        cell.ColumnSpan = Columns;
-        Matrix->SetCell(row, 0, cell);
+        const auto addRow = [&](int sheet, double heightMm, bool newPage, const QString& text) {
+            TLVXRowInfo info;
+            info.Kind = TLVXRowKind::Plan;
+            info.Band = Band;
+            info.FontSizePt = FontPt();
+            info.Framed = false;
+            info.NewPage = std::exchange(NewPage, false) || newPage;
+            info.Plan = index;
+            info.PlanSheet = sheet;
+            info.HeightMm = heightMm;
+            const int row = Matrix->AddRow(info);
+            TLVXResultCell cell = Cell(text, 1);
+            cell.ColumnSpan = Columns;
+            Matrix->SetCell(row, 0, cell);
+        };
+        const QString grid = QStringLiteral("方格网图（%1 行 × %2 列）").arg(plan->Rows).arg(plan->Cols);
+        if (division.Sheets.empty()) {
+            const double natural = plan->FitLayout(width, height).SizeMm.height() + 2;
+            addRow(-1, band.HeightMm > 0 ? std::min(band.HeightMm, natural) : natural, false, grid);
+            return;
+        }
+        const int sheets = static_cast<int>(division.Sheets.size());
+        // Several sheets: a key plan first, then every sheet on a page of its own.
+        if (sheets > 1)
+            addRow(-1, std::min(90.0, height / 3), false,
+                   QStringLiteral("%1，共 %2 张").arg(grid).arg(sheets));
+        for (int k = 0; k < sheets; ++k)
+            addRow(k, sheets > 1 ? height : division.SheetHeightMm, sheets > 1,
+                   QStringLiteral("%1 第 %2 张，比例 1:%3").arg(grid).arg(k + 1).arg(division.Scale));
     }
 };
 

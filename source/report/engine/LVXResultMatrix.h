@@ -32,6 +32,7 @@ struct TLVXRowInfo {
     double FontSizePt = 9;
     bool NewPage = false;  // the row starts a new page
     int Plan = -1;         // index into Plans for a plan row
+    int PlanSheet = -1;    // its sheet; -1 for the key plan or a plan fitted to its room
     bool Framed = true;    // drawn with cell rules
 };
 

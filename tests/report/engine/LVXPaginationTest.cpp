@@ -7,6 +7,7 @@
 #include <set>
 
 #include "FakeProject.h"
+#include "LVXGridPlan.h"
 #include "LVXResultMatrix.h"
 #include "ReportTestUtils.h"
 
@@ -217,10 +218,25 @@ TEST(LVXPagination, NewPageBandsAndOversizedPlans)
   <text text="之后" new-page="true"/>
 </report>)xml",
                 project.Store.Get(), nullptr, pages.Get());
-    ASSERT_EQ(pages->PageCount(), 3);
+    // A plan too large for a page goes at its scale over sheets, each on a page of its
+    // own after the key plan.
+    ASSERT_GE(pages->PageCount(), 4);
     EXPECT_EQ(pages->PageCells(0).size(), 1u);
     EXPECT_EQ(pages->PageCells(1)[0][0].Text, "方格网图");
-    EXPECT_EQ(pages->PageCells(2)[0][0].Text, "之后");
+    std::vector<int> sheets;
+    std::size_t count = 0;
+    for (int p = 1; p < pages->PageCount(); ++p)
+        for (const TLVXPageItem& item : pages->PageAt(p)->Items)
+            if (item.Kind == TLVXPageItem::TKind::Plan) {
+                sheets.push_back(item.PlanSheet);
+                count = item.Plan->Division.Sheets.size();
+            }
+    ASSERT_GT(count, 1u);
+    std::vector<int> expected{-1};
+    for (int k = 0; k < static_cast<int>(count); ++k) expected.push_back(k);
+    EXPECT_EQ(sheets, expected);
+    EXPECT_EQ(pages->PageCount(), 3 + static_cast<int>(count));
+    EXPECT_EQ(pages->PageCells(pages->PageCount() - 1)[0][0].Text, "之后");
 }
 
 TEST(LVXPagination, PaperOrientationAndMarginsShapeThePage)
