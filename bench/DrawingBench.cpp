@@ -1,8 +1,10 @@
 // Frames of the drawing in an offscreen framebuffer of a project window's size: while
-// the view is dragged (the display lists kept between frames) and the first frame after
-// the squares changed (every tile in view compiled again), over surveyed grids with zero
-// lines, prism diagonals, excluded and subdivided squares, at 100 % and 2000 % and with
-// the whole site in view. Each frame ends with glFinish, so the rasterising counts too.
+// the view is dragged (what is kept between frames kept), the first frame after one
+// square changed, and the first frame after all squares changed, over surveyed grids
+// with zero lines, prism diagonals, excluded and subdivided squares, from the whole site
+// to 2000 %, with details and the cut/fill map off and on; and the memory the drawing
+// keeps for a million squares. Each frame ends with glFinish, so the rasterising counts
+// too. The target is 33 ms a frame (30 frames a second) on the software renderer.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +52,8 @@ TSurveyedSite& Site(int side)
 // An offscreen context with a framebuffer of the window's size, and the view over a site.
 class TBenchView {
 public:
-    bool Open(TSurveyedSite& site, int zoomLevel, bool details)
+    // zoom: a scale in thousandths, or 0 for the whole site.
+    bool Open(TSurveyedSite& site, int zoom, bool details, bool map = false)
     {
         if (!Context.Open(ClientWidth, ClientHeight))
             return false;
@@ -59,8 +63,13 @@ public:
         View = std::make_unique<TGLGraphic>(nullptr, std::move(renderer));
         View->SetClientSize(ClientWidth, ClientHeight);
         View->InitGL();
-        View->SetZoomLevel(zoomLevel);
+        if (zoom == 0)
+            View->ZoomToSite();
+        else
+            View->SetScale(zoom / 1000.0);
         Renderer->SetShowZeroLine(true);
+        Renderer->SetShowScaleBar(true);
+        Renderer->SetShowMap(map);
         Renderer->SetShowDetail(details);
         return true;
     }
@@ -103,37 +112,59 @@ private:
     TOffscreenContext Context;
 };
 
-enum class TMode { Pan, FirstFrame };
+enum class TMode { Pan, SquareChange, FirstFrame };
 
 void Frames(benchmark::State& state, TMode mode)
 {
     const int side = static_cast<int>(state.range(0));
     const int zoom = static_cast<int>(state.range(1));
     const bool details = state.range(2) != 0;
+    const bool map = state.range(3) != 0;
     TSurveyedSite& site = Site(side);
     TBenchView view;
-    if (!view.Open(site, zoom, details)) {
+    if (!view.Open(site, zoom, details, map)) {
         state.SkipWithError("no OpenGL context here (run under a display or Xvfb)");
         return;
     }
-    // The tiles in view compiled, as after the first frame of the window.
+    // What is kept between frames made, as after the first frame of the window.
     view.DrawFrame();
     const double squares = view.SquaresInView();
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // The square under the middle of the window, which the one-square change toggles.
+    TSquareGraphic* middle = view.Renderer->CellAt(ClientWidth / 2.0, ClientHeight / 2.0);
+    while (middle && middle->ParentCell && middle->ParentCell != &view.Renderer->Root())
+        middle = middle->ParentCell;
+    if (mode == TMode::SquareChange && (!middle || !middle->LinkedSquare)) {
+        state.SkipWithError("no square in the middle of the window");
+        return;
+    }
 
     // A drag goes one way for a while and comes back, so the view stays over the same
     // part of the site however many frames are timed.
     constexpr int StrokeFrames = 50;
     int frame = 0;
     for (auto _ : state) {
-        if (mode == TMode::Pan) {
-            const double sign = (frame++ / StrokeFrames) % 2 == 0 ? 1.0 : -1.0;
-            view.View->Translate(0.05 * sign, 0.03 * sign, 0);
-        } else {
-            view.Renderer->InvalidateGeometry();
+        switch (mode) {
+            case TMode::Pan: {
+                const double sign = (frame++ / StrokeFrames) % 2 == 0 ? 1.0 : -1.0;
+                view.View->Translate(0.05 * sign, 0.03 * sign, 0);
+                break;
+            }
+            case TMode::SquareChange: {
+                // Counted or not: the square's fill, zero line and map colour change.
+                TSquareBase& square = *middle->LinkedSquare;
+                square.SetNeedCalc(!square.NeedCalc());
+                view.Renderer->InvalidateSquare(middle->CellRow, middle->CellCol);
+                break;
+            }
+            case TMode::FirstFrame:
+                view.Renderer->InvalidateGeometry();
+                break;
         }
         view.DrawFrame();
     }
+    if (mode == TMode::SquareChange && state.iterations() % 2 == 1)
+        middle->LinkedSquare->SetNeedCalc(!middle->LinkedSquare->NeedCalc());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["squares_in_view"] = squares;
@@ -144,38 +175,81 @@ void BM_PanFrame(benchmark::State& state)
     Frames(state, TMode::Pan);
 }
 
+void BM_FrameAfterSquareChange(benchmark::State& state)
+{
+    Frames(state, TMode::SquareChange);
+}
+
 void BM_FirstFrameAfterChange(benchmark::State& state)
 {
     Frames(state, TMode::FirstFrame);
 }
 
-// Grid side, zoom level (0 = 8.3 %, 7 = 100 %, 18 = 2000 %), details shown.
+// Grid side; zoom in thousandths (0 the whole site, 50 = 5 %, 83 = 8.3 %, 1000 = 100 %,
+// 20000 = 2000 %); details shown; map shown.
 void Cases(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"side", "zoom", "detail"});
-    for (int side : {100, 500})
-        for (int zoom : {7, 18})
-            for (int detail : {0, 1}) b->Args({side, zoom, detail});
-    // The reference for close-ups: a close-up of a large site should cost no more.
-    for (int detail : {0, 1}) b->Args({10, 18, detail});
-    // The whole site at the smallest zoom.
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgNames({"side", "zoom", "detail", "map"});
+    for (int side : {500, 1000})
+        for (int zoom : {0, 50, 83, 250, 1000, 20000})
+            for (int detail : {0, 1})
+                for (int map : {0, 1}) b->Args({side, zoom, detail, map});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 }
 
-// The smallest zoom, a large part of the site in view; frames of most of a second, so
-// more of them than the minimum time would take.
-void WholeSite(benchmark::internal::Benchmark* b)
+// Every square in view changed: every tile in view compiled again, at the zooms where
+// squares are drawn one by one.
+void WholeChangeCases(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"side", "zoom", "detail"})->Args({500, 0, 0});
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    b->ArgNames({"side", "zoom", "detail", "map"});
+    for (int side : {100, 500})
+        for (int zoom : {1000, 20000})
+            for (int detail : {0, 1}) b->Args({side, zoom, detail, 0});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+}
+
+long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
+}
+
+// The memory the drawing keeps for a million squares: the cell tree and the textures of
+// the distant drawing (counted by the renderer), and the process's growth while the view
+// is made, drawn whole with map and zero lines, and dragged over most of the site at 100 %.
+void BM_DrawingMemory(benchmark::State& state)
+{
+    TSurveyedSite& site = Site(1000);
+    const long before = ResidentBytes();
+    TBenchView view;
+    if (!view.Open(site, 0, false, true)) {
+        state.SkipWithError("no OpenGL context here (run under a display or Xvfb)");
+        return;
+    }
+    for (auto _ : state) {
+        view.View->ZoomToSite();
+        view.DrawFrame();
+        // Back and forth over bands of the site, far enough to pass the tiles kept.
+        view.View->SetScale(1.0);
+        view.View->Translate(-300, 240, 0);
+        for (int k = 0; k < 1480; ++k) {
+            const double dx = (k / 40) % 2 == 0 ? 15 : -15;
+            view.View->Translate(dx, k % 40 == 39 ? -13 : 0, 0);
+            view.DrawFrame();
+        }
+    }
+    state.counters["cache_MB"] = static_cast<double>(view.Renderer->CacheBytes()) / (1 << 20);
+    state.counters["process_growth_MB"] = static_cast<double>(ResidentBytes() - before) / (1 << 20);
 }
 
 }  // namespace
 
 BENCHMARK(BM_PanFrame)->Apply(Cases);
-BENCHMARK(BM_FirstFrameAfterChange)->Apply(Cases);
-BENCHMARK(BM_PanFrame)->Apply(WholeSite);
-BENCHMARK(BM_FirstFrameAfterChange)->Apply(WholeSite);
+BENCHMARK(BM_FrameAfterSquareChange)->Apply(Cases);
+BENCHMARK(BM_FirstFrameAfterChange)->Apply(WholeChangeCases);
+BENCHMARK(BM_DrawingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

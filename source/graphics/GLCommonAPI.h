@@ -1,6 +1,7 @@
 // The window binding of the drawing: the OpenGL surface it asks for and the bitmap font
 // its texts are drawn with (display lists for the character codes 0 … 254 at list 100,
-// and the pixel extents of texts in that font).
+// a texture of the same glyphs for drawing many texts in one pass, and the pixel extents
+// of texts in that font).
 #pragma once
 
 #include <QFont>
@@ -42,14 +43,24 @@ public:
     int Ascent() const { return FontAscent; }
     int Descent() const { return FontDescent; }
 
-    // Creates the lists ListBase … ListBase + 254 in the current context and sets the list
-    // base; lists of an earlier build there are released first.
+    // Creates the lists ListBase … ListBase + 254 and the glyph texture in the current
+    // context and sets the list base; those of an earlier build there are released first.
     void Build();
+    // The glyph texture, 0 before Build.
+    unsigned GlyphTexture() const { return Texture; }
+    // Inside glBegin (GL_QUADS) with the glyph texture bound, in a projection of window
+    // pixels: the text with the left end of its baseline at pixel (x, y), y from the
+    // bottom. The texture's alpha holds the glyphs; the colour is the current one.
+    void EmitText(int x, int y, std::string_view bytes) const;
     // Deletes the lists in the current context.
     void Release();
     bool Built() const { return IsBuilt; }
     // The context that held the lists is gone, and the lists with it.
-    void Forget() { IsBuilt = false; }
+    void Forget()
+    {
+        IsBuilt = false;
+        Texture = 0;
+    }
 
 private:
     QFont Font;
@@ -58,4 +69,11 @@ private:
     int FontAscent = 0;
     int FontDescent = 0;
     bool IsBuilt = false;
+    unsigned Texture = 0;
+    // Each glyph's image in the texture: its width in pixels and its texture corners.
+    struct TGlyph {
+        int Width = 0;
+        float S0 = 0, T0 = 0, S1 = 0, T1 = 0;
+    };
+    std::array<TGlyph, CharCount> Glyphs{};
 };

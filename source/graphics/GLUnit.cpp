@@ -129,6 +129,16 @@ void TGLGraphic::Reset()
 
 bool TGLGraphic::ZoomIn(double step)
 {
+    if (OffTable() && step >= 1) {
+        // Beyond the table's largest scale there is nothing further in.
+        const auto next = std::upper_bound(ZoomScales.begin(), ZoomScales.end(), ZoomScale);
+        if (next != ZoomScales.end()) {
+            Level = static_cast<int>(next - ZoomScales.begin());
+            ZoomScale = *next;
+        }
+        Draw();
+        return next != ZoomScales.end();
+    }
     const bool changed = Level < ZoomLevelCount - 1 && step >= 1;
     if (changed)
         ++Level;
@@ -139,6 +149,14 @@ bool TGLGraphic::ZoomIn(double step)
 
 bool TGLGraphic::ZoomOut(double step)
 {
+    if (OffTable() && step >= 1) {
+        // Below the table's smallest scale there is nothing further out.
+        const bool below = ZoomScale < ZoomScales[0];
+        if (!below)
+            ZoomScale = ZoomScales[static_cast<std::size_t>(Level)];
+        Draw();
+        return !below;
+    }
     const bool changed = Level > 0 && step >= 1;
     if (changed)
         --Level;
@@ -152,6 +170,36 @@ void TGLGraphic::SetZoomLevel(int level)
     Level = std::clamp(level, 0, ZoomLevelCount - 1);
     ZoomScale = ZoomScales[static_cast<std::size_t>(Level)];
     Draw();
+}
+
+void TGLGraphic::SetScale(double scale)
+{
+    if (!(scale > 0) || !std::isfinite(scale))
+        return;
+    ZoomScale = scale;
+    const auto above = std::upper_bound(ZoomScales.begin(), ZoomScales.end(), scale);
+    Level = above == ZoomScales.begin() ? 0 : static_cast<int>(above - ZoomScales.begin()) - 1;
+    Draw();
+}
+
+void TGLGraphic::ZoomToSite()
+{
+    const auto [xMin, xMax, yMin, yMax] = OwnRenderer->Extent();
+    const double w = std::max(ClientWidth(), 1);
+    const double h = std::max(ClientHeight(), 1);
+    if (!(xMax > xMin) || !(yMax > yMin))
+        return;
+    // The frustum shows 6.2 x 6.2 h / w at the near plane 10; the plane lies about 30
+    // away along the line of sight, which meets it at the point Q below.
+    constexpr double Depth = 30;
+    const double seenWidth = 6.2 * Depth / 10;
+    const double seenHeight = seenWidth * h / w;
+    const double scale = 0.92 * std::min(seenWidth / (xMax - xMin), seenHeight / (yMax - yMin));
+    const double t = Depth / 130;
+    const double qx = 2.5 * (1 - t), qy = -3 * (1 - t);
+    // A plane point P lands at Scale * P - Pan: the site's centre onto Q.
+    Offset = {scale * (xMin + xMax) / 2 - qx, scale * (yMin + yMax) / 2 - qy, 0};
+    SetScale(scale);
 }
 
 void TGLGraphic::Translate(double dx, double dy, double dz)

@@ -42,6 +42,13 @@ public:
     bool ZoomOut(double step);
     // Levels outside 0 … 18 are taken as the nearest end.
     void SetZoomLevel(int level);
+    // A scale off the table: the level becomes the table's nearest at or below it (0 when
+    // none is), and the next ZoomIn or ZoomOut goes to the table's next scale up or down.
+    void SetScale(double scale);
+    // The whole drawing in the window, centred.
+    void ZoomToSite();
+    // The scale is not the level's.
+    bool OffTable() const { return ZoomScale != ZoomScales[static_cast<std::size_t>(Level)]; }
     void Translate(double dx, double dy, double dz);
     // Moves the drawing so that the plane point under one window pixel comes under
     // another; only while the point grabbed lies on the drawing.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CutFillColourMap.h"
 #include "DecimalText.h"
 #include "GLCommonAPI.h"
 #include "ResultLabels.h"
@@ -38,6 +39,7 @@ TSGRender::TSGRender(int rows, int cols, TSquareGrid& grid)
     RootCell->BindGrid(grid);
     Previous = RootCell.get();
     Tiles.Reset(rows, cols);
+    Distant.Reset(rows, cols);
 }
 
 TSGRender::~TSGRender() = default;
@@ -47,26 +49,71 @@ bool TSGRender::Contains(double x, double y) const
     return RootCell->Contains(x, y);
 }
 
+std::array<double, 4> TSGRender::Extent() const
+{
+    return {RootCell->XMin, RootCell->XMax, RootCell->YMin, RootCell->YMax};
+}
+
 void TSGRender::ReleaseGL()
 {
+    if (RampTexture != 0) {
+        GLuint texture = RampTexture;
+        glDeleteTextures(1, &texture);
+    }
+    RampTexture = 0;
     Tiles.Release();
+    Distant.Release();
+    Captions.Release();
 }
 
 void TSGRender::ForgetGL()
 {
+    RampTexture = 0;
     Tiles.Forget();
+    Distant.Forget();
+    Captions.Forget();
 }
 
 void TSGRender::InvalidateGeometry()
 {
     Tiles.InvalidateAll();
+    Distant.InvalidateAll();
+    // The data's range is taken again when the map is next drawn.
+    DataMapRange = 0;
+}
+
+void TSGRender::InvalidateSquare(int row, int col)
+{
+    Tiles.InvalidateSquare(row, col);
+    Distant.InvalidateSquare(row, col);
 }
 
 void TSGRender::InvalidateCell(const TSquareGraphic* cell)
 {
     while (cell && cell->ParentCell && cell->ParentCell != RootCell.get()) cell = cell->ParentCell;
     if (cell && cell != RootCell.get())
-        Tiles.InvalidateSquare(cell->CellRow, cell->CellCol);
+        InvalidateSquare(cell->CellRow, cell->CellCol);
+}
+
+std::size_t TSGRender::CacheBytes() const
+{
+    // Each cell: the object, its heap block's overhead and its owner's pointer.
+    std::size_t cells = 0;
+    std::size_t children = 0;
+    for (const auto& cell : RootCell->Cells) {
+        ++cells;
+        children += cell->Cells.size();
+    }
+    const std::size_t perCell = sizeof(TSquareGraphic) + 16 + sizeof(void*);
+    return (cells + children + 1) * perCell + Distant.MemoryBytes();
+}
+
+TSquareGraphic* TSGRender::CellAt(double winX, double winY) const
+{
+    const TPlanePoint point = ScreenToPlane(View, winX, winY);
+    if (!std::isfinite(point.X) || !std::isfinite(point.Y))
+        return nullptr;
+    return RootCell->FindAt(point.X, point.Y);
 }
 
 // --- selection -----------------------------------------------------------------------
@@ -135,6 +182,7 @@ void TSGRender::ClearChildren(TSquareGraphic* cell)
     Previous = nullptr;
     cell->ClearCells();
     Tiles.InvalidateAll();
+    InvalidateCell(cell);
     Redraw();
 }
 
@@ -150,11 +198,47 @@ void TSGRender::SetShowZeroLine(bool value)
     Rebind();
 }
 
+void TSGRender::SetShowMap(bool value)
+{
+    MapShown = value;
+    Rebind();
+}
+
+void TSGRender::SetMapRange(double metres)
+{
+    FixedMapRange = std::isfinite(metres) && metres > 0 ? metres : 0;
+    Rebind();
+}
+
+double TSGRender::EffectiveMapRange()
+{
+    if (FixedMapRange > 0)
+        return FixedMapRange;
+    if (DataMapRange <= 0) {
+        std::vector<double> heights = SampleConstructionHeights(SquareGrid);
+        DataMapRange = RobustMapRange(heights);
+    }
+    return DataMapRange;
+}
+
+void TSGRender::SetShowScaleBar(bool value)
+{
+    ScaleBarShown = value;
+    Redraw();
+}
+
+void TSGRender::SetNorthAngle(double degrees)
+{
+    North = std::isfinite(degrees) ? degrees : 0;
+    Redraw();
+}
+
 void TSGRender::Rebind()
 {
     // New or changed subdivisions are mirrored with every switch.
     RootCell->BindGrid(SquareGrid);
     Tiles.InvalidateAll();
+    Distant.Recolour();
     Redraw();
 }
 
@@ -183,7 +267,7 @@ TSGRender::TCellRange TSGRender::VisibleSquares(double marginPixels) const
     return range;
 }
 
-void TSGRender::Draw()
+void TSGRender::MeasureView()
 {
     PixelSize = MeasurePixelSize(View);
     if (!std::isfinite(PixelSize))
@@ -205,14 +289,30 @@ void TSGRender::Draw()
             ViewYMax = std::max(ViewYMax, p.Y);
         }
     }
+}
 
-    // Below two lines of text a square holds none, and the lists serve.
+void TSGRender::Draw()
+{
+    MeasureView();
     double cellPixels = 0;
     if (PixelSize > 0 && RootCell->SubCols > 0)
         cellPixels = (RootCell->XMax - RootCell->XMin) / RootCell->SubCols / PixelSize;
+    // Below two lines of text a square holds none, and the lists serve.
     const bool texts = DetailShown && DC && cellPixels >= 2.0 * DC->LineHeight();
-    // Lines reach a pixel beyond their cell; a corner text at most half a cell.
-    const TCellRange range = VisibleSquares(texts ? cellPixels / 2 + 8 : 4);
+    Blend = TBlendState::Unknown;
+    Texts.Clear();
+    Tiles.BeginFrame();
+    if (cellPixels > 0 && cellPixels <= DistantSquarePixels && !AlwaysFullDetail)
+        DrawDistant(VisibleSquares(2), cellPixels);
+    else
+        // Lines reach a pixel beyond their cell; a corner text at most half a cell.
+        DrawNear(VisibleSquares(texts ? cellPixels / 2 + 8 : 4), texts);
+    Tiles.Trim();
+    DrawOverlay();
+}
+
+void TSGRender::DrawNear(const TCellRange& range, bool texts)
+{
     const int perTile = TRenderTiles::TileCols;
     auto tileColumns = [&](int row, auto visit) {
         for (int first = (range.FirstCol - 1) / perTile * perTile + 1; first <= range.LastCol;
@@ -221,19 +321,22 @@ void TSGRender::Draw()
                   std::min(first + perTile - 1, RootCell->SubCols));
     };
 
-    Blend = TBlendState::Unknown;
-    // Depth testing keeps the first primitive drawn at a pixel: zero lines go first so
-    // that they lie over everything.
-    if (ZeroLineShown) {
-        UseLineState();
+    if (MapShown) {
+        EffectiveMapRange();
+        BeginMapPass();
         for (int r = range.FirstRow; r <= range.LastRow; ++r)
             tileColumns(r, [&](int tile, int first, int last) {
-                Tiles.Call(tile, TRenderTiles::ZeroLines, [&] {
-                    for (int c = first; c <= last; ++c) DrawZeroLine(*RootCell->CellAt(r, c));
-                    CloseLines();
+                Tiles.Call(tile, TRenderTiles::Map, [&] {
+                    for (int c = first; c <= last; ++c) DrawMapCell(*RootCell->CellAt(r, c));
                 });
             });
+        EndMapPass();
+        Blend = TBlendState::Unknown;
     }
+    // Depth testing keeps the first primitive drawn at a pixel: zero lines go first so
+    // that they lie over everything, then the outlines.
+    DrawZeroLines(range);
+    DrawGridLines(range, true, true);
     for (int r = range.FirstRow; r <= range.LastRow; ++r) {
         tileColumns(r, [&](int tile, int first, int last) {
             if (texts) {
@@ -251,6 +354,104 @@ void TSGRender::Draw()
             Blend = TBlendState::Unknown;
         });
     }
+    if (Texts.Empty() || !DC)
+        return;
+    {
+        TWindowPixels pixels(View.Viewport[2], View.Viewport[3]);
+        Texts.Draw(*DC);
+    }
+    // The texts went over everything; the zero lines come back over them.
+    if (ZeroLineShown) {
+        glDepthFunc(GL_LEQUAL);
+        Blend = TBlendState::Unknown;
+        DrawZeroLines(range);
+        glDepthFunc(GL_LESS);
+    }
+    Blend = TBlendState::Unknown;
+}
+
+void TSGRender::DrawZeroLines(const TCellRange& range)
+{
+    if (!ZeroLineShown)
+        return;
+    const int perTile = TRenderTiles::TileCols;
+    UseLineState();
+    for (int r = range.FirstRow; r <= range.LastRow; ++r)
+        for (int first = (range.FirstCol - 1) / perTile * perTile + 1; first <= range.LastCol;
+             first += perTile) {
+            const int last = std::min(first + perTile - 1, RootCell->SubCols);
+            Tiles.Call(Tiles.TileOf(r, first), TRenderTiles::ZeroLines, [&] {
+                for (int c = first; c <= last; ++c) DrawZeroLine(*RootCell->CellAt(r, c));
+                CloseLines();
+            });
+        }
+}
+
+void TSGRender::DrawGridLines(const TCellRange& range, bool everyLine, bool smooth)
+{
+    // The top-level squares' outlines run through the whole view at once: a few hundred
+    // lines instead of four for every square.
+    const TSquareGraphic& root = *RootCell;
+    if (root.SubRows < 1 || root.SubCols < 1 || range.FirstRow > range.LastRow ||
+        range.FirstCol > range.LastCol)
+        return;
+    const double w = (root.XMax - root.XMin) / root.SubCols;
+    const double h = (root.YMax - root.YMin) / root.SubRows;
+    if (smooth) {
+        UseLineState();
+    } else {
+        // Lines of one pixel cost far less than smoothed ones on a software renderer.
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_BLEND);
+        glLineWidth(1);
+        Blend = TBlendState::Unknown;
+    }
+    if (MapShown)
+        glColor3f(0.35f, 0.35f, 0.35f);
+    else
+        glColor3f(1, 1, 0);
+    const int firstRow = everyLine ? range.FirstRow - 1 : 0;
+    const int lastRow = everyLine ? range.LastRow : root.SubRows;
+    const int firstCol = everyLine ? range.FirstCol - 1 : 0;
+    const int lastCol = everyLine ? range.LastCol : root.SubCols;
+    const double left = root.XMin + firstCol * w;
+    const double right = root.XMin + lastCol * w;
+    const double top = root.YMax - firstRow * h;
+    const double bottom = root.YMax - lastRow * h;
+    glBegin(GL_LINES);
+    for (int r = firstRow; r <= lastRow; r += everyLine ? 1 : std::max(1, lastRow)) {
+        glVertex2d(left, root.YMax - r * h);
+        glVertex2d(right, root.YMax - r * h);
+    }
+    for (int c = firstCol; c <= lastCol; c += everyLine ? 1 : std::max(1, lastCol)) {
+        glVertex2d(root.XMin + c * w, top);
+        glVertex2d(root.XMin + c * w, bottom);
+    }
+    glEnd();
+    if (!smooth)
+        glEnable(GL_LINE_SMOOTH);
+    Blend = TBlendState::Unknown;
+}
+
+void TSGRender::DrawDistant(const TCellRange& range, double cellPixels)
+{
+    const TSquareGraphic& root = *RootCell;
+    if (root.SubRows < 1 || root.SubCols < 1)
+        return;
+    const double w = (root.XMax - root.XMin) / root.SubCols;
+    const double h = (root.YMax - root.YMin) / root.SubRows;
+    if (MapShown)
+        EffectiveMapRange();
+    Distant.Draw(
+        range.FirstRow, range.LastRow, range.FirstCol, range.LastCol, root.XMin, root.YMax, w, h,
+        cellPixels,
+        [this](int row, int col) { return DistantState(row, col); },
+        [this](const TRenderLod::TSquareState& state) { return DistantTexel(state); });
+
+    // The grid's lines while they stay apart; closer than that only the site's border.
+    glDisable(GL_DEPTH_TEST);
+    DrawGridLines(range, cellPixels >= 3, false);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void TSGRender::UseLineState()
@@ -323,35 +524,45 @@ void TSGRender::DrawCell(const TSquareGraphic& cell, bool withTexts)
         const TSquareBase* square = cell.LinkedSquare;
         const TPlanePoint a = cell.Corner(cnA), b = cell.Corner(cnB), c = cell.Corner(cnC),
                           d = cell.Corner(cnD);
-        // The outline is the loop A, B, C, D.
-        glColor3f(1, 1, 0);
-        Segment(a, b);
-        Segment(b, c);
-        Segment(c, d);
-        Segment(d, a);
-        glColor3f(1, 1, 1);
-        if (withTexts && DetailShown && square) {
-            CloseLines();
-            DrawTexts(cell);
+        // The outline is the loop A, B, C, D; over the map's light colours in dark grey.
+        // A top-level square's is one of the grid's lines, drawn for all at once.
+        if (cell.IsChild) {
+            if (MapShown)
+                glColor3f(0.35f, 0.35f, 0.35f);
+            else
+                glColor3f(1, 1, 0);
+            Segment(a, b);
+            Segment(b, c);
+            Segment(c, d);
+            Segment(d, a);
         }
+        glColor3f(1, 1, 1);
+        if (withTexts && DetailShown && square)
+            DrawTexts(cell);
         if (square) {
             const int mode = square->CalcMode();
             if (mode == 1 || mode == 2) {
-                glColor3f(0, 1, 0);
+                if (MapShown)
+                    glColor3f(0, 0.45f, 0);
+                else
+                    glColor3f(0, 1, 0);
                 if (mode == 1)
                     Segment(a, c);
                 else
                     Segment(d, b);
             }
         }
-        if (cell.Selected)
-            Fill(cell, 0, 0, 1);
-        if (square && !square->NeedCalc())
-            Fill(cell, 0.5f, 0.5f, 0.5f);
-        if (square && !square->CanCalc() && !square->NaturalHA().empty() &&
-            !square->NaturalHB().empty() && !square->NaturalHC().empty() &&
-            !square->NaturalHD().empty())
-            Fill(cell, 0.5f, 0, 0);
+        // With the map on, its own pass fills these squares.
+        if (!MapShown) {
+            if (cell.Selected)
+                Fill(cell, 0, 0, 1);
+            if (square && !square->NeedCalc())
+                Fill(cell, 0.5f, 0.5f, 0.5f);
+            if (square && !square->CanCalc() && !square->NaturalHA().empty() &&
+                !square->NaturalHB().empty() && !square->NaturalHC().empty() &&
+                !square->NaturalHD().empty())
+                Fill(cell, 0.5f, 0, 0);
+        }
     }
     for (const auto& child : cell.Cells) DrawCell(*child, withTexts);
 }
@@ -374,220 +585,3 @@ void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
     }
 }
 
-// --- texts ---------------------------------------------------------------------------
-
-namespace {
-
-// Centre texts are the square's name and volumes; a mark stands for texts not shown.
-enum class TLabelGroup { Corner, Centre, Mark };
-
-constexpr const char* HiddenTextMark = "...";
-
-struct TLabel {
-    TLabelGroup Group;
-    double X, Y;
-    std::string Bytes;
-    int Width;
-};
-
-}  // namespace
-
-void TSGRender::DrawTexts(const TSquareGraphic& cell)
-{
-    const double p = PixelSize;
-    if (!DC || !(p > 0) || !cell.ParentCell)
-        return;
-    const TSquareBase& square = *cell.LinkedSquare;
-    const TSquareGraphic& parent = *cell.ParentCell;
-    const double h = DC->LineHeight();
-    const bool firstRow = cell.CellRow == 1;
-    const bool lastRow = cell.CellRow == parent.SubRows;
-    const bool firstCol = cell.CellCol == 1;
-    const bool lastCol = cell.CellCol == parent.SubCols;
-
-    std::vector<TLabel> labels;
-    labels.reserve(20);
-    auto add = [&](TLabelGroup group, std::string text, auto place) {
-        if (text.empty())
-            return;
-        TLabel label{group, 0, 0, ToFontBytes(text), 0};
-        label.Width = DC->TextWidth(label.Bytes);
-        auto [x, y] = place(static_cast<double>(label.Width));
-        label.X = x;
-        label.Y = y;
-        labels.push_back(std::move(label));
-    };
-    // The four kinds of label around a corner.
-    auto nodeNumber = [&](const TSquareGraphic& at, TCorner corner, int number) {
-        TPlanePoint P = at.Corner(corner);
-        add(TLabelGroup::Corner, std::to_string(number), [&](double w) {
-            return std::pair{P.X - p * (w + 1), P.Y + 4 * p};
-        });
-    };
-    auto natural = [&](TCorner corner) {
-        TPlanePoint P = cell.Corner(corner);
-        add(TLabelGroup::Corner, square.NaturalH(corner), [&](double w) {
-            return std::pair{P.X - p * (w + 1), P.Y - p * h};
-        });
-    };
-    auto construct = [&](TCorner corner) {
-        std::string naturalText = square.NaturalH(corner);
-        if (naturalText.empty())
-            return;
-        auto text = ConstructionHeightText(square.DesignH(corner), naturalText);
-        if (!text)
-            return;
-        TPlanePoint P = cell.Corner(corner);
-        add(TLabelGroup::Corner, *text, [&](double) {
-            return std::pair{P.X + 4 * p, P.Y + 4 * p};
-        });
-    };
-    auto design = [&](TCorner corner) {
-        TPlanePoint P = cell.Corner(corner);
-        add(TLabelGroup::Corner, square.DesignH(corner), [&](double) {
-            return std::pair{P.X + 4 * p, P.Y - p * h};
-        });
-    };
-    const double cx = (cell.XMin + cell.XMax) / 2;
-    const double cy = (cell.YMin + cell.YMax) / 2;
-    auto centre = [&](std::string text, double lines) {
-        add(TLabelGroup::Centre, std::move(text), [&](double w) {
-            return std::pair{cx - p * w / 2, cy + lines * h * p};
-        });
-    };
-
-    if (!cell.IsChild) {
-        nodeNumber(cell, cnC, square.NodeIndexC());
-    } else if (const TSquareBase* owner = parent.LinkedSquare) {
-        nodeNumber(parent, cnA, owner->NodeIndexA());
-        nodeNumber(parent, cnB, owner->NodeIndexB());
-        nodeNumber(parent, cnC, owner->NodeIndexC());
-        nodeNumber(parent, cnD, owner->NodeIndexD());
-    }
-    natural(cnB);
-    construct(cnD);
-    design(cnA);
-    const std::size_t beforeName = labels.size();
-    centre(square.Name(), 0.5);
-    const std::size_t nameLabel = labels.size() > beforeName ? beforeName : labels.size();
-    centre(FormatThreeDecimals(square.ExcavationVolume() + square.ExtraExcavationVolume()), -0.5);
-    centre(FormatThreeDecimals(square.FillingVolume() + square.ExtraFillingVolume()), -1.5);
-    if (lastRow) {
-        natural(cnD);
-        design(cnD);
-        if (lastCol)
-            natural(cnC);
-    }
-    if (lastCol) {
-        construct(cnC);
-        design(cnC);
-    }
-    if (firstRow) {
-        construct(cnA);
-        if (firstCol)
-            natural(cnA);
-        if (lastCol) {
-            construct(cnB);
-            design(cnB);
-        }
-    }
-    if (firstCol)
-        natural(cnD);
-    if (!cell.IsChild) {
-        if (firstRow) {
-            nodeNumber(cell, cnA, square.NodeIndexA());
-            if (lastCol)
-                nodeNumber(cell, cnB, square.NodeIndexB());
-        }
-        if (firstCol)
-            nodeNumber(cell, cnD, square.NodeIndexD());
-    }
-
-    // A text is drawn only where it fits its cell beside the others, so texts never run
-    // into each other; zooming in brings them out. The square's name and volumes take the
-    // middle; each corner text needs half the cell's width and a line clear of them.
-    const double cw = (cell.XMax - cell.XMin) / p;
-    const double ch = (cell.YMax - cell.YMin) / p;
-    const double a = DC->Ascent();
-    const double d = DC->Descent();
-    const bool centreRoom = 2 * (1.5 * h + d) + 2 <= ch;
-    auto centreFits = [&](const TLabel& label) { return centreRoom && label.Width + 4 <= cw; };
-    const bool anyCentre = std::any_of(labels.begin(), labels.end(), [&](const TLabel& label) {
-        return label.Group == TLabelGroup::Centre && centreFits(label);
-    });
-    const double above = h + d + (anyCentre ? 0.5 * h + a : 0) + 1;
-    const double below = 4 + a + (anyCentre ? 1.5 * h + d : 0) + 1;
-    const bool cornerRoom = above <= ch / 2 && below <= ch / 2;
-    auto fits = [&](const TLabel& label) {
-        if (label.Group == TLabelGroup::Centre)
-            return centreFits(label);
-        return cornerRoom && label.Width + 5 <= cw / 2;
-    };
-
-    // A value that does not fit must not read as no value: the name then carries a mark
-    // that more shows further in, or the mark stands alone where not even the name fits.
-    const bool hidden =
-        std::any_of(labels.begin(), labels.end(), [&](const TLabel& label) { return !fits(label); });
-    if (hidden && nameLabel < labels.size()) {
-        TLabel& name = labels[nameLabel];
-        const bool nameShown = fits(name);
-        std::string marked = ToFontBytes(square.Name()) + HiddenTextMark;
-        const int markedWidth = DC->TextWidth(marked);
-        if (nameShown && markedWidth + 4 <= cw) {
-            name.Bytes = std::move(marked);
-            name.Width = markedWidth;
-            name.X = cx - p * markedWidth / 2;
-        } else if (!nameShown) {
-            // The mark alone: on the name's line beside volumes, else across the middle.
-            name.Bytes = HiddenTextMark;
-            name.Width = DC->TextWidth(name.Bytes);
-            name.X = cx - p * name.Width / 2;
-            if (!anyCentre)
-                name.Y = cy - p * (a - d) / 2;
-            if (name.Width + 4 <= cw && h + 2 <= ch)
-                name.Group = TLabelGroup::Mark;
-        }
-    }
-
-    bool yellow = false;
-    for (const TLabel& label : labels) {
-        if (label.Group != TLabelGroup::Mark && !fits(label))
-            continue;
-        const bool centreLabel = label.Group != TLabelGroup::Corner;
-        if (centreLabel != yellow) {
-            yellow = centreLabel;
-            glColor3f(1, 1, yellow ? 0.0f : 1.0f);
-        }
-        DrawText(label.X, label.Y, label.Bytes, label.Width);
-    }
-    if (yellow)
-        glColor3f(1, 1, 1);
-}
-
-void TSGRender::DrawText(double x, double y, const std::string& bytes, int width)
-{
-    const double w = View.Viewport[2];
-    const double h = View.Viewport[3];
-    const auto window = PlaneToScreen(View, x, y);
-    if (!window)
-        return;
-    // Window coordinates of OpenGL: y from the bottom.
-    const double gx = (*window)[0];
-    const double gy = h - 1 - (*window)[1];
-    if (gx >= 0 && gx < w && gy >= 0 && gy < h) {
-        glRasterPos2f(static_cast<GLfloat>(x), static_cast<GLfloat>(y));
-    } else {
-        // A raster position outside the window would drop the whole text; start from a
-        // point inside and move to the text's place, so a text cut by the edge shows.
-        if (gx + width < 0 || gx >= w || gy + DC->Ascent() < 0 || gy - DC->Descent() >= h)
-            return;
-        const double cx = std::clamp(gx, 0.5, w - 0.5);
-        const double cy = std::clamp(gy, 0.5, h - 0.5);
-        TPlanePoint inside = ScreenToPlane(View, cx, h - 1 - cy);
-        if (!std::isfinite(inside.X) || !std::isfinite(inside.Y))
-            return;
-        glRasterPos2f(static_cast<GLfloat>(inside.X), static_cast<GLfloat>(inside.Y));
-        glBitmap(0, 0, 0, 0, static_cast<GLfloat>(gx - cx), static_cast<GLfloat>(gy - cy), nullptr);
-    }
-    glCallLists(static_cast<GLsizei>(bytes.size()), GL_UNSIGNED_BYTE, bytes.data());
-}

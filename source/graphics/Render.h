@@ -1,17 +1,23 @@
 // The renderer: draws a project's grid into the current OpenGL context (outlines,
 // prism diagonals, the fills of the selected, excluded and incomputable squares, zero
-// lines and, with details on, node numbers, elevations, construction heights and each
-// square's name and volumes) and keeps the selection that commands work on. Every value
-// is read from the squares when it is drawn.
+// lines, the cut/fill map with its legend, the scale bar, the north arrow and, with
+// details on, node numbers, elevations, construction heights and each square's name and
+// volumes) and keeps the selection that commands work on. Where squares are a few pixels
+// wide it draws them at a distance (RenderLod.h) instead of one by one.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "DrawingOverlay.h"
+#include "RenderLod.h"
 #include "RenderTiles.h"
 #include "SquareGridGraphicData.h"
+#include "WindowOverlay.h"
 
 class TGLBitmapFont;
 class TSquareGrid;
@@ -30,6 +36,8 @@ public:
     virtual void Draw() = 0;
     // The plane point lies on the drawing.
     virtual bool Contains(double x, double y) const = 0;
+    // The drawing's extent on the plane: x from, x to, y from, y to.
+    virtual std::array<double, 4> Extent() const = 0;
     // The context that held the renderer's display lists is about to go, or is gone.
     virtual void ReleaseGL() {}
     virtual void ForgetGL() {}
@@ -53,6 +61,7 @@ public:
 
     void Draw() override;
     bool Contains(double x, double y) const override;
+    std::array<double, 4> Extent() const override;
     void ReleaseGL() override;
     void ForgetGL() override;
 
@@ -72,9 +81,35 @@ public:
     void SetShowZeroLine(bool value);
     bool ShowDetail() const { return DetailShown; }
     bool ShowZeroLine() const { return ZeroLineShown; }
+    // The cut/fill map of the construction heights, with its legend.
+    void SetShowMap(bool value);
+    bool ShowMap() const { return MapShown; }
+    // The map's range in metres either side of zero; 0 takes it from the data.
+    void SetMapRange(double metres);
+    double MapRange() const { return FixedMapRange; }
+    // The range the map is drawn with: the fixed one, or the one the data gives.
+    double EffectiveMapRange();
+    // The scale bar in the window's lower left corner.
+    void SetShowScaleBar(bool value);
+    bool ShowScaleBar() const { return ScaleBarShown; }
+    // The angle in degrees, counter-clockwise, from the drawing's up to north; a north
+    // arrow shows when it is not 0.
+    void SetNorthAngle(double degrees);
+    double NorthAngle() const { return North; }
+    // Squares at most this many pixels wide are drawn at a distance.
+    static constexpr double DistantSquarePixels = 7.0;
+    // Force drawing square by square at every zoom (for comparing pictures).
+    bool AlwaysFullDetail = false;
 
     // The squares' values changed: what is kept between frames is built again.
     void InvalidateGeometry();
+    // Only the top-level square (row, col), or one of its child squares, changed.
+    void InvalidateSquare(int row, int col);
+    // Bytes the drawing keeps between frames in memory it owns (the cell tree, the
+    // distant textures and their copies), without the display lists.
+    std::size_t CacheBytes() const;
+    // The cell under a window pixel of the last frame, or none.
+    TSquareGraphic* CellAt(double winX, double winY) const;
 
     TSquareGraphic* Selection() const { return Selected; }
     TSquareGraphic* PrevSelection() const { return Previous; }
@@ -91,12 +126,30 @@ private:
     void InvalidateCell(const TSquareGraphic* cell);
     TCellRange VisibleSquares(double marginPixels) const;
     void Rebind();
+    void MeasureView();
 
+    void DrawNear(const TCellRange& range, bool texts);
+    void DrawZeroLines(const TCellRange& range);
+    void DrawDistant(const TCellRange& range, double cellPixels);
+    // The top-level grid's lines over the range, or only the site's border.
+    void DrawGridLines(const TCellRange& range, bool everyLine, bool smooth);
+    void DrawOverlay();
     void DrawCell(const TSquareGraphic& cell, bool withTexts);
+    void DrawMapCell(const TSquareGraphic& cell);
+    void BeginMapPass();
+    void EndMapPass();
     void DrawZeroLine(const TSquareGraphic& cell);
     void DrawTexts(const TSquareGraphic& cell);
     void DrawText(double x, double y, const std::string& bytes, int width);
     void Fill(const TSquareGraphic& cell, float r, float g, float b);
+    // The fill a square's state asks for (selected, excluded, incomputable), if any.
+    bool StateFill(const TSquareGraphic& cell, TOverlayColour& colour) const;
+    TRenderLod::TSquareState DistantState(int row, int col) const;
+    std::uint32_t DistantTexel(const TRenderLod::TSquareState& state) const;
+    TOverlayColour CornerTextColour() const;
+    // The range the map is drawn with in this frame.
+    double CurrentMapRange() const;
+    TOverlayColour CentreTextColour() const;
     void OpenLines();
     void CloseLines();
     void Segment(const TPlanePoint& from, const TPlanePoint& to);
@@ -109,8 +162,18 @@ private:
     TSquareGraphic* Selected = nullptr;
     bool DetailShown = false;
     bool ZeroLineShown = false;
+    bool MapShown = false;
+    bool ScaleBarShown = false;
+    double FixedMapRange = 0;
+    double DataMapRange = 0;  // 0 until taken from the data
+    double North = 0;
 
     TRenderTiles Tiles;
+    TRenderLod Distant;
+    TTextBatch Texts;
+    TCaptionTextures Captions;
+    unsigned RampTexture = 0;
+    TOverlayColour TextColour;
     TBlendState Blend = TBlendState::Unknown;
     bool LinesOpen = false;
     // The visible part of the plane in this frame, and whether it is known.

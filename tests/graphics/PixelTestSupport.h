@@ -129,3 +129,11 @@ inline QRect CellPixels(const TOffscreenView& view, const TSquareGraphic& cell)
     }
     return r;
 }
+
+// With TERRAVA_TEST_IMAGES set to a folder, a frame is kept there under the name given,
+// for a person to look at when a picture test fails.
+inline void KeepForLooking(const QImage& image, const std::string& name)
+{
+    if (const char* folder = std::getenv("TERRAVA_TEST_IMAGES"))
+        image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}

@@ -315,9 +315,11 @@ TEST_F(RenderPixels, ZeroLinesLieOverTheSelectionDiagonalsAndTexts)
                 const QPoint p = PixelBetween(V, ad, cb, t);
                 EXPECT_TRUE(AnyAround(image, p, 1, IsPureRed)) << t << ": " << Describe(image, p);
             }
-            // Elsewhere in the square the selection still shows.
+            // Elsewhere in the square the selection still shows: just above the middle
+            // of the bottom edge, clear of the texts, which are drawn over the fill.
             const QPoint fill =
-                PixelBetween(V, Cell(1, 1).Corner(cnD), Cell(1, 1).Corner(cnB), 0.15);
+                PixelBetween(V, Cell(1, 1).Corner(cnD), Cell(1, 1).Corner(cnC), 0.5) +
+                QPoint(0, -3);
             EXPECT_TRUE(IsBlue(RgbAt(image, fill))) << Describe(image, fill);
         }
     }
