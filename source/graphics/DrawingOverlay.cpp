@@ -24,7 +24,7 @@ void Panel(int x0, int y0, int x1, int y1)
 {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.6f);
+    glColor4f(0, 0, 0, 0.85f);
     glRecti(x0, y0, x1, y1);
     glDisable(GL_BLEND);
 }

@@ -193,7 +193,8 @@ std::uint32_t TSGRender::DistantTexel(const TRenderLod::TSquareState& state) con
         return L::Texel(128, 0, 0, L::lkIncomputable);
     if (state.Flags & L::lfExcluded)
         return L::Texel(128, 128, 128, L::lkExcluded);
-    if (ZeroLineShown && (state.Flags & L::lfZeroLine))
+    // With the map on, its white band shows where the zero lines run.
+    if (ZeroLineShown && !MapShown && (state.Flags & L::lfZeroLine))
         return L::Texel(255, 0, 0, L::lkZeroLine);
     if (MapShown && std::isfinite(state.Height)) {
         const TMapColour c = CutFillColour(state.Height, CurrentMapRange());
