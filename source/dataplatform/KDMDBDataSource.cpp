@@ -397,6 +397,10 @@ QVariant TKDMDBDataSource::data(const QModelIndex& index, int role) const
                         return GridSettings.TotalCaption();
                     return {};
                 }
+                if (ShownText) {
+                    if (auto record = RecordAt(index))
+                        return ShownText(*record, column.Def.FieldName, CellText(index, nullptr));
+                }
                 return CellText(index, nullptr);
             case Qt::EditRole:
                 return total ? QVariant() : QVariant(EditText(index));
@@ -404,6 +408,10 @@ QVariant TKDMDBDataSource::data(const QModelIndex& index, int role) const
                 bool fallback = false;
                 if (!total && !column.Fallbacks.empty())
                     CellText(index, &fallback);
+                if (!fallback && !total && IsDimmedCell) {
+                    if (auto record = RecordAt(index))
+                        fallback = IsDimmedCell(*record, column.Def.FieldName);
+                }
                 return fallback ? QVariant(FallbackForeground) : QVariant();
             }
             case Qt::TextAlignmentRole:

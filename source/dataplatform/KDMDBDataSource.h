@@ -21,9 +21,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <functional>
 #include "KDMGridColumnBinding.h"
 #include "KDMGridContent.h"
 #include "KDMGridSettings.h"
+
 #include "KDMGridTotals.h"
 #include "KDMInterface.h"
 
@@ -58,6 +60,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+    // A cell shown grey like a fallback though its record holds the value: one the program
+    // filled in for the user, not typed.
+    std::function<bool(IKDMRecord& record, const std::string& fieldName)> IsDimmedCell;
+
+    // The text a cell shows (and exports) in place of its value's text, given that text:
+    // a state the value alone does not tell.
+    std::function<QString(IKDMRecord& record, const std::string& fieldName, const QString& text)>
+        ShownText;
 
     // The record of a row; none for the total row.
     TKDMPtr<IKDMRecord> RecordAt(const QModelIndex& index) const;

@@ -1,5 +1,7 @@
 #include "KDMDBGrid.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -225,6 +227,10 @@ void TKDMDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 void TKDMDBGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Paste) && OnPaste) {
+        Paste();
+        return;
+    }
     char typed = 0;
     const QModelIndex current = currentIndex();
     const bool starts =
@@ -285,8 +291,31 @@ void TKDMDBGrid::MoveCurrentDown()
         setCurrentIndex(next);
 }
 
+void TKDMDBGrid::Paste()
+{
+    if (OnPaste && currentIndex().isValid())
+        OnPaste(currentIndex(), QGuiApplication::clipboard()->text());
+}
+
+bool TKDMDBGrid::CommitEdit()
+{
+    if (state() != EditingState)
+        return true;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    emit Delegate->commitData(editor);
+    if (EditRefused) {
+        editor->setFocus();
+        return false;
+    }
+    emit Delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void TKDMDBGrid::ReportEditError(const QString& message)
 {
+    EditRefused = true;
     if (OnEditError)
         OnEditError(message);
     else

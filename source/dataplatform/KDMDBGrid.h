@@ -45,6 +45,11 @@ public:
     // Called when an edit is committed (not when Escape cancels it), with the text the
     // handler may replace; the text is then stored, unless it equals the stored text.
     std::function<void(QString& text, IKDMRecord* record, IKDMField* field)> OnQueryEditHide;
+    // The paste key (Ctrl+V, Shift+Insert) on the grid or in a cell editor, with the
+    // current cell and the clipboard's text; without a handler nothing is pasted.
+    std::function<void(const QModelIndex& at, const QString& text)> OnPaste;
+    // Runs OnPaste at the current cell.
+    void Paste();
     // Shows an error of storing an edited text; by default a message box.
     std::function<void(const QString& message)> OnEditError;
 
@@ -59,9 +64,18 @@ public:
     // Every row, title and cell as shown, for the export.
     const IKDMGridContent& Content() const;
 
+    // Stores the text of a cell editor still open, as Enter would, and closes it. When the
+    // text is refused (the hook before the editor closes called RefuseEdit, or storing it
+    // failed) the editor stays open with the text and has the focus: false.
+    bool CommitEdit();
+    // Called by the hook before the editor closes: the text is not stored.
+    void RefuseEdit() { EditRefused = true; }
+
     // For the cell editor.
     void MoveCurrentDown();
     void ReportEditError(const QString& message);
+    void BeginCommit() { EditRefused = false; }
+    bool EditWasRefused() const { return EditRefused; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -81,6 +95,7 @@ private:
     TKDMGridSettings GridSettings;
     bool SettingsLoaded = false;
     bool ForwardingStartKey = false;  // the key that opens an editor, already hooked
+    bool EditRefused = false;         // the last commit was refused
     QPointer<TKDMDBDataSource> Source;
     TKDMGridHeader* Header;
     TKDMGridDelegate* Delegate;

@@ -74,11 +74,14 @@ void TKDMGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     if (!source)
         return;
     QString text = EditorText(editor);
+    Grid->BeginCommit();
     try {
         if (Grid->OnQueryEditHide) {
             auto record = source->RecordAt(index);
             auto field = source->FieldAt(index);
             Grid->OnQueryEditHide(text, record.Get(), field.Get());
+            if (Grid->EditWasRefused())
+                return;
         }
         // An unchanged text writes nothing, so nothing is notified or marked modified.
         if (text == source->EditText(index))
@@ -149,6 +152,11 @@ bool TKDMGridDelegate::eventFilter(QObject* object, QEvent* event)
     auto* editor = qobject_cast<QWidget*>(object);
     if (editor && event->type() == QEvent::KeyPress && !Resending) {
         auto& key = static_cast<QKeyEvent&>(*event);
+        // A block from a spreadsheet goes to the grid, which writes it from this cell on.
+        if (key.matches(QKeySequence::Paste) && Grid->OnPaste) {
+            Grid->Paste();
+            return true;
+        }
         if (FilterTypedKey(editor, key))
             return true;
         const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;

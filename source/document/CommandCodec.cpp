@@ -82,6 +82,9 @@ std::unique_ptr<TProjectCommand> DecodeSettings(TByteReader& in)
         return shares;
     });
     bool clearDesign = in.Bool();
+    // Entries of the program before the saddle setting end here.
+    if (!in.Done())
+        s.SaddleByPrisms = ReadOptional<bool>(in, [&] { return in.Bool(); });
     return std::make_unique<TSetProjectSettings>(std::move(s), clearDesign);
 }
 
@@ -94,7 +97,9 @@ std::unique_ptr<TProjectCommand> DecodeBody(TByteReader& in)
             return DecodeSquareValues(in);
         case TCommandKind::Subdivide: {
             int row = in.I32(), col = in.I32(), n = in.I32();
-            return std::make_unique<TSubdivideSquare>(row, col, n);
+            // Entries of the program before the offer to fill the new nodes end here.
+            const bool interpolate = !in.Done() && in.Bool();
+            return std::make_unique<TSubdivideSquare>(row, col, n, interpolate);
         }
         case TCommandKind::RemoveSubdivision: {
             int row = in.I32(), col = in.I32();

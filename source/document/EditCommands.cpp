@@ -261,7 +261,7 @@ std::string TSubdivideSquare::Text() const
 
 void TSubdivideSquare::Apply(TProjectDocument& document)
 {
-    SubdivideSquare(document, Row, Col, Count);
+    SubdivideSquare(document, Row, Col, Count, Interpolate);
 }
 
 void TSubdivideSquare::Replayed(TProjectDocument& document)
@@ -275,6 +275,8 @@ void TSubdivideSquare::Encode(TByteWriter& out) const
     out.I32(Row);
     out.I32(Col);
     out.I32(Count);
+    // Last, so that an entry written before the offer existed still reads.
+    out.U8(Interpolate ? 1 : 0);
 }
 
 std::string TRemoveSubdivision::Text() const
@@ -315,6 +317,7 @@ TProjectSettings CurrentSettings(const TSquareGrid& grid)
     settings.Split = grid.CalcWithSoilComposition();
     settings.Shares = {grid.PersentOfMud(), grid.PersentOfEarth(), grid.PersentOfFlabbyStone(),
                        grid.PersentOfNormalStone()};
+    settings.SaddleByPrisms = grid.SaddleByPrisms();
     return settings;
 }
 
@@ -339,6 +342,9 @@ void ApplyProjectSettings(TSquareGrid& grid, const TProjectSettings& s)
 {
     if (s.SideLength && *s.SideLength <= 0)
         throw std::invalid_argument("方格边长应为正整数");
+    // First: a file of an earlier version refuses it, and then nothing else is written.
+    if (s.SaddleByPrisms && *s.SaddleByPrisms != grid.SaddleByPrisms())
+        grid.SetSaddleByPrisms(*s.SaddleByPrisms);
     if (s.Name)
         grid.SetName(*s.Name);
     if (s.H0)
@@ -376,6 +382,8 @@ void TSetProjectSettings::Encode(TByteWriter& out) const
         for (double share : v) out.F64(share);
     });
     out.U8(ClearDesign ? 1 : 0);
+    // Last, so that an entry written before the setting existed still reads.
+    WriteOptional(out, s.SaddleByPrisms, [&](bool v) { out.U8(v ? 1 : 0); });
 }
 
 std::string TClearDesign::Text() const

@@ -107,10 +107,15 @@ private:
     std::vector<TSquareValue> Entries;
 };
 
-// Splits square (row, col) into n x n child squares (n from 2 to 10).
+// Splits square (row, col) into n x n child squares (n from 2 to 10); with interpolate,
+// the new nodes take the bilinear values of the square's corners, marked as filled in.
 class TSubdivideSquare final : public TProjectCommand {
 public:
-    TSubdivideSquare(int row, int col, int n) : Row(row), Col(col), Count(n) {}
+    TSubdivideSquare(int row, int col, int n, bool interpolate = false)
+        : Row(row), Col(col), Count(n), Interpolate(interpolate)
+    {
+    }
+    bool Interpolates() const { return Interpolate; }
 
     std::string Text() const override;
     std::vector<TSquareAddress> RestructuredSquares() const override { return {{Row, Col}}; }
@@ -122,6 +127,7 @@ protected:
 
 private:
     int Row, Col, Count;
+    bool Interpolate;
 };
 
 // Removes the child squares of square (row, col); undo brings them back with every value
@@ -152,6 +158,8 @@ struct TProjectSettings {
     std::optional<bool> AutoH0;  // on: the design elevation is computed at once
     std::optional<bool> Split;
     std::optional<std::array<double, 4>> Shares;  // silt, earth, loose rock, hard rock
+    // Four-corner saddles by triangular prisms; a file of an earlier version refuses it.
+    std::optional<bool> SaddleByPrisms;
 };
 
 class TSquareGrid;

@@ -70,11 +70,11 @@ void SetAutoH0(TProjectDocument& document, bool value)
     RenewAutoH0(document);
 }
 
-void SubdivideSquare(TProjectDocument& document, int r, int c, int n)
+void SubdivideSquare(TProjectDocument& document, int r, int c, int n, bool interpolate)
 {
     TSingleSquare& square = SquareAt(document, r, c);
     TGridChangeDispatcher::TBatch batch(document.Dispatcher());
-    square.Subdivide(n);
+    square.Subdivide(n, interpolate);
     RenewAutoH0(document);
 }
 

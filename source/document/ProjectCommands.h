@@ -27,10 +27,11 @@ void SetElevationMatrix(TProjectDocument& document, bool isNatural,
 // Turns the automatic design elevation on or off; on, it is computed at once.
 void SetAutoH0(TProjectDocument& document, bool value);
 
-// Splits square (r, c) into n x n child squares (n in 2 … 10) and renews the automatic
-// design elevation. Raises std::invalid_argument for a square outside the grid or a bad
-// n, std::logic_error for a square already subdivided.
-void SubdivideSquare(TProjectDocument& document, int r, int c, int n);
+// Splits square (r, c) into n x n child squares (n in 2 … 10), with the inner nodes filled
+// in from the square's corners when asked, and renews the automatic design elevation.
+// Raises std::invalid_argument for a square outside the grid or a bad n,
+// std::logic_error for a square already subdivided.
+void SubdivideSquare(TProjectDocument& document, int r, int c, int n, bool interpolate = false);
 
 // Removes the child squares of square (r, c) and computes it again on its own corners.
 void RemoveSubdivision(TProjectDocument& document, int r, int c);

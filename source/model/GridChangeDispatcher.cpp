@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "CloseScope.h"
+#include "CornerSurface.h"
 #include "SingleSquare.h"
 #include "SquareFields.h"
 #include "SquareGrid.h"
@@ -81,7 +82,8 @@ TGridChangeDispatcher::~TGridChangeDispatcher()
 void TGridChangeDispatcher::ProjectChanged(const TKDMFieldChange& change)
 {
     Listener.ProjectModified();
-    if (Replaying == 0 && (change.FieldName == "H0" || change.FieldName == "SideLength"))
+    if (Replaying == 0 && (change.FieldName == "H0" || change.FieldName == "SideLength" ||
+                           change.FieldName == "SaddleByPrisms"))
         CalculateAll();
     ShowResults();
 }
@@ -105,6 +107,8 @@ void TGridChangeDispatcher::ChildSquareChanged(const TKDMFieldChange& change)
     if (Replaying > 0)
         return;
     int position = RecomputePosition(change.FieldName);
+    if (position < 8)
+        DropInterpolatedMark(*change.Record, position);
     if (ChangesResults(position)) {
         auto parent = SquareTable->FindRecord("ID", change.Record->FieldByName("PID")->AsString());
         // A child whose parent is gone belongs to no square that could show it.
@@ -117,6 +121,19 @@ void TGridChangeDispatcher::ChildSquareChanged(const TKDMFieldChange& change)
     }
     if (ChangesAutoH0(position))
         RenewAutoH0();
+}
+
+// A value written over an interpolated one, by whatever path, is the user's own.
+void TGridChangeDispatcher::DropInterpolatedMark(IKDMRecord& record, int position)
+{
+    auto marks = record.FindField(InterpolatedField);
+    if (!marks)
+        return;
+    const auto corner = static_cast<TCorner>(position % 4);
+    const int bit = InterpolatedBit(corner, position < 4);
+    const std::int64_t value = marks->AsInteger();
+    if (value & bit)
+        marks->SetAsInteger(value & ~bit);
 }
 
 void TGridChangeDispatcher::Recalculate(const TSquareAddress& address)

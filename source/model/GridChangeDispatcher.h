@@ -88,6 +88,7 @@ private:
     void SquareChanged(const TKDMFieldChange& change);
     void ChildSquareChanged(const TKDMFieldChange& change);
 
+    void DropInterpolatedMark(IKDMRecord& record, int position);
     void Recalculate(const TSquareAddress& address);
     void RenewAutoH0();
     void CalculateAll();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DecimalText.h"
+#include "SquareBase.h"
 #include "SquareGrid.h"
 
 std::string FormatThreeDecimals(double value)
@@ -20,7 +21,21 @@ std::string FormatThreeDecimals(double value)
 
 TResultLabels ResultLabelsOf(const TSquareGrid& grid)
 {
+    // An automatic H0 is a mean of many digits; the bar rounds it as it does the volumes.
+    std::string h0 = grid.H0();
+    if (auto value = ParseFloatText(h0))
+        h0 = FormatThreeDecimals(*value);
     return {FormatThreeDecimals(std::fabs(grid.ExcavationVolume())),
-            FormatThreeDecimals(std::fabs(grid.FillingVolume())), FormatGeneral(grid.Area()),
-            grid.H0()};
+            FormatThreeDecimals(std::fabs(grid.FillingVolume())), FormatGeneral(grid.Area()), h0};
+}
+
+std::string UncomputedListText(const std::vector<const TSquareBase*>& squares, std::size_t maxLines)
+{
+    std::string text =
+        "以下 " + std::to_string(squares.size()) + " 个方格无法计算，其挖填方量按 0 计入合计：\n";
+    for (std::size_t k = 0; k < squares.size() && k < maxLines; ++k)
+        text += "\n" + squares[k]->Name() + "：" + squares[k]->UncomputedReason();
+    if (squares.size() > maxLines)
+        text += "\n……另有 " + std::to_string(squares.size() - maxLines) + " 个";
+    return text;
 }

@@ -161,7 +161,19 @@ void TSingleSquare::SetNodeValue(int i, int j, bool isNatural, const std::string
     ForEachSquareAtNode(i, j, RowCount, ColCount, write);
 }
 
-void TSingleSquare::Subdivide(int n)
+TCornerSurface TSingleSquare::NaturalSurface() const
+{
+    return TCornerSurface::FromTexts({NaturalH(cnA), NaturalH(cnB), NaturalH(cnC), NaturalH(cnD)});
+}
+
+TCornerSurface TSingleSquare::DesignSurface() const
+{
+    // Only the square's own values: where H0 applies, the children fall back to it too.
+    return TCornerSurface::FromTexts(
+        {StoredDesignH(cnA), StoredDesignH(cnB), StoredDesignH(cnC), StoredDesignH(cnD)});
+}
+
+void TSingleSquare::Subdivide(int n, bool interpolate)
 {
     if (n < MinChildCount || n > MaxChildCount)
         throw std::invalid_argument("二次方格化的划分数应在 2 到 10 之间");
@@ -173,6 +185,10 @@ void TSingleSquare::Subdivide(int n)
         auto table = ChildTable();
         auto fields = ChildFields();
         std::string parentId = DataRecord()->FieldByName("ID")->AsString();
+        const TCornerSurface natural = interpolate ? NaturalSurface() : TCornerSurface();
+        const TCornerSurface design = interpolate ? DesignSurface() : TCornerSurface();
+        // A file of an earlier version has nowhere to mark interpolated values.
+        const bool marked = table->FieldIndex(InterpolatedField) >= 0;
         Children.reserve(static_cast<std::size_t>(n) * n);
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= n; ++j) {
@@ -187,10 +203,28 @@ void TSingleSquare::Subdivide(int n)
                     record->FieldByName(DesignFieldName(corner))
                         ->SetAsString(StoredDesignH(corner));
                 };
+                int interpolated = 0;
                 for (TCorner corner : {cnA, cnB, cnC, cnD}) {
-                    if (i == CornerChildRow(corner, n) && j == CornerChildCol(corner, n))
+                    if (i == CornerChildRow(corner, n) && j == CornerChildCol(corner, n)) {
                         inherit(corner);
+                        continue;
+                    }
+                    // The child's corner as a node (p, q) of the subdivision, from 0 to n.
+                    const int p = i - 1 + (corner == cnC || corner == cnD ? 1 : 0);
+                    const int q = j - 1 + (corner == cnB || corner == cnC ? 1 : 0);
+                    if (natural) {
+                        record->FieldByName(NaturalFieldName(corner))
+                            ->SetAsString(natural.At(p, q, n));
+                        interpolated |= InterpolatedBit(corner, true);
+                    }
+                    if (design) {
+                        record->FieldByName(DesignFieldName(corner))
+                            ->SetAsString(design.At(p, q, n));
+                        interpolated |= InterpolatedBit(corner, false);
+                    }
                 }
+                if (marked && interpolated)
+                    record->FieldByName(InterpolatedField)->SetAsInteger(interpolated);
                 table->AddRecord(record.Get());
                 Children.push_back(std::make_unique<TChildSquare>(record, this, fields));
             }
@@ -202,7 +236,9 @@ void TSingleSquare::Subdivide(int n)
     SetExtraFillingVolume(0);
     SetOnlyCalcByUser(false);
     // The square now reports its children's sums; none of the writes above may change a
-    // field that triggers a recomputation, so do it here.
+    // field that triggers a recomputation, so do it here, children first (filled in, they
+    // have volumes of their own).
+    for (const auto& child : Children) child->Calculate();
     Calculate();
 }
 
@@ -254,14 +290,14 @@ void TSingleSquare::Calculate()
     WriteResults(canCalc, excavation, filling);
 }
 
-double TSingleSquare::AverageNatural() const
+void TSingleSquare::AddToNaturalMean(TNaturalMean& mean, double weight) const
 {
-    if (GetChildRow() == 0 || Children.empty())
-        return TSquareBase::AverageNatural();
-    double sum = 0;
-    for (const auto& child : Children) {
-        if (child->NeedCalc())
-            sum += child->AverageNatural();
+    if (GetChildRow() == 0 || Children.empty()) {
+        TSquareBase::AddToNaturalMean(mean, weight);
+        return;
     }
-    return sum / static_cast<double>(ChildCount * ChildCount);
+    if (!NeedCalc())
+        return;
+    const double share = weight / static_cast<double>(ChildCount * ChildCount);
+    for (const auto& child : Children) child->AddToNaturalMean(mean, share);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "CornerSurface.h"
 #include "SquareBase.h"
 
 class TSingleSquare : public TSquareBase {
@@ -41,8 +42,11 @@ public:
     void SetNodeValue(int i, int j, bool isNatural, const std::string& text) override;
 
     // Divides the square into n x n child squares (n from 2 to 10); the children at the
-    // four corners take the square's corner values.
-    void Subdivide(int n) override;
+    // four corners take the square's corner values. With interpolate, every other node of
+    // the subdivision takes the bilinear value of the square's corners, for the natural
+    // elevations when all four are entered and for the design elevations when all four
+    // have their own; such values are marked as interpolated until typed over.
+    void Subdivide(int n, bool interpolate = false) override;
     // Deletes the child squares and their records.
     void RemoveChildren() override;
     // Makes the child objects anew from the records, after the records were put back by
@@ -51,10 +55,14 @@ public:
 
     // A subdivided square reports the sums of its children's volumes.
     void Calculate() override;
-    // A subdivided square: the counted children's averages over n x n.
-    double AverageNatural() const override;
+    // A subdivided square adds its children instead of its own corners, each weighing its
+    // share of the square.
+    void AddToNaturalMean(TNaturalMean& mean, double weight = 1) const override;
 
 private:
+    // The surfaces through the square's natural elevations and its own design elevations.
+    TCornerSurface NaturalSurface() const;
+    TCornerSurface DesignSurface() const;
     // The table "ChildSquare" of this square's database.
     TKDMPtr<IKDMTable> ChildTable() const;
     void BuildChildren(int n);

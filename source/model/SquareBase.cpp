@@ -5,6 +5,7 @@
 
 #include "BlankText.h"
 #include "ClippedText.h"
+#include "CornerSurface.h"
 #include "DecimalText.h"
 
 namespace {
@@ -138,6 +139,12 @@ std::string TSquareBase::H0() const
 void TSquareBase::SetH0(const std::string& text)
 {
     Field(sfH0)->SetAsString(text);
+}
+
+bool TSquareBase::IsInterpolated(TCorner corner, bool isNatural) const
+{
+    auto marks = Record->FindField(InterpolatedField);
+    return marks && (marks->AsInteger() & InterpolatedBit(corner, isNatural)) != 0;
 }
 
 std::string TSquareBase::ConstructH(TCorner corner) const
@@ -322,6 +329,17 @@ bool TSquareBase::ComputeOwn(TSquareCalcRec& rec)
     rec.ExcavationPart = 0;
     rec.FillingPart = 0;
     ComputeSquareVolumes(rec);
+    if (rec.NoSolution && rec.CalcMode == 0) {
+        // A saddle: the project may ask for triangular prisms instead of a 0.
+        auto saddle = ProjectRecord()->FindField("SaddleByPrisms");
+        if (saddle && saddle->AsBoolean()) {
+            rec.CalcMode = 1;
+            rec.NoSolution = false;
+            rec.ExcavationPart = 0;
+            rec.FillingPart = 0;
+            ComputeSquareVolumes(rec);
+        }
+    }
     Field(sfZeroPointAB)->SetAsFloat(rec.ZeroPointAB);
     Field(sfZeroPointCB)->SetAsFloat(rec.ZeroPointCB);
     Field(sfZeroPointCD)->SetAsFloat(rec.ZeroPointCD);
@@ -348,10 +366,47 @@ void TSquareBase::Calculate()
     WriteResults(canCalc, excavation, filling);
 }
 
-double TSquareBase::AverageNatural() const
+std::string TSquareBase::UncomputedReason() const
 {
-    // A corner not entered reads as 0 and still counts in the divisor.
+    std::string missing;
+    for (TCorner corner : {cnA, cnB, cnC, cnD}) {
+        if (IsBlankText(NaturalH(corner)))
+            missing += CornerLetter(corner);
+    }
+    if (!missing.empty())
+        return "角点 " + missing + " 缺少自然标高";
+    for (TCorner corner : {cnA, cnB, cnC, cnD}) {
+        if (IsBlankText(DesignH(corner)))
+            missing += CornerLetter(corner);
+    }
+    if (!missing.empty())
+        return "角点 " + missing + " 缺少设计标高";
+    if (CalcMode() == 0)
+        return "四个角点挖填相间，四角棱柱法无解，可改用三棱柱法";
+    return "无法计算";
+}
+
+std::optional<double> TSquareBase::AverageNatural() const
+{
     double sum = 0;
-    for (int corner = cnA; corner <= cnD; ++corner) sum += Field(NaturalField(corner))->AsFloat();
+    for (int corner = cnA; corner <= cnD; ++corner) {
+        auto field = Field(NaturalField(corner));
+        if (IsBlankText(field->AsString()))
+            return std::nullopt;
+        sum += field->AsFloat();
+    }
     return sum / 4;
+}
+
+void TSquareBase::AddToNaturalMean(TNaturalMean& mean, double weight) const
+{
+    if (!NeedCalc())
+        return;
+    // A missing corner is not a height of 0: the square stays out of the mean.
+    if (auto average = AverageNatural()) {
+        mean.Sum.Add(*average * weight);
+        mean.Weight += weight;
+    } else {
+        ++mean.LeftOut;
+    }
 }

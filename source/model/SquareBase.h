@@ -5,14 +5,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "ExactSum.h"
 #include "KDMInterface.h"
 #include "SquareFields.h"
 #include "VolumeCalculator.h"
 
 class TSingleSquare;
 class TChildSquare;
+
+// What the automatic design elevation averages: the weighted means of the counted squares
+// with all their natural elevations, and how many counted squares were left out for
+// lack of one.
+struct TNaturalMean {
+    TExactSum Sum;
+    double Weight = 0;
+    std::int64_t LeftOut = 0;
+};
 
 // A: top left, B: top right, C: bottom right, D: bottom left.
 enum TCorner { cnA, cnB, cnC, cnD };
@@ -99,6 +110,10 @@ public:
     std::string H0() const;
     void SetH0(const std::string& text);
 
+    // The corner's value was filled in from the parent's corners by a subdivision and not
+    // typed since; the views show it as a value not entered by hand.
+    bool IsInterpolated(TCorner corner, bool isNatural) const;
+
     // Design minus natural elevation, computed by the engine; empty while either is missing.
     std::string ConstructH(TCorner corner) const;
     std::string ConstructHA() const { return ConstructH(cnA); }
@@ -150,13 +165,20 @@ public:
     // other than 'A' … 'D' does nothing.
     void SetCorner(char corner, const std::string& text, bool isNatural);
 
-    virtual void Subdivide(int) {}
+    virtual void Subdivide(int, bool = false) {}
     virtual void RemoveChildren() {}
 
     // Brings the zero points, volumes and CanCalc of the record up to date.
     virtual void Calculate();
-    // Mean natural elevation; a corner not entered counts as 0 and the divisor stays 4.
-    virtual double AverageNatural() const;
+    // Why a square that cannot be computed (CanCalc false) counts as 0, in words for the
+    // user: an elevation missing, or the four-corner formulas having no solution.
+    std::string UncomputedReason() const;
+    // Mean natural elevation of the four corners; none while a corner has none.
+    std::optional<double> AverageNatural() const;
+    // Adds the square to the automatic design elevation's mean with the given weight (a
+    // child square weighs its share of its parent): when counted and every corner has a
+    // natural elevation, else it is counted as left out. Not counted: nothing.
+    virtual void AddToNaturalMean(TNaturalMean& mean, double weight = 1) const;
 
 protected:
     TKDMPtr<IKDMField> Field(TSquareField field) const;

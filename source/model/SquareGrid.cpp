@@ -293,6 +293,20 @@ void TSquareGrid::SetPersentOfNormalStone(double value)
     ProjectField("PersentOfNormalStone")->SetAsFloat(value);
 }
 
+bool TSquareGrid::SaddleByPrisms() const
+{
+    auto field = Project->RecordAt(0)->FindField("SaddleByPrisms");
+    return field && field->AsBoolean();
+}
+
+void TSquareGrid::SetSaddleByPrisms(bool value)
+{
+    auto field = Project->RecordAt(0)->FindField("SaddleByPrisms");
+    if (!field)
+        throw EKDMEngine("此工程文件的版本不能保存鞍形方格的计算方法，请先用本程序另存", kdmeFile);
+    field->SetAsBoolean(value);
+}
+
 std::string TSquareGrid::SavePath() const
 {
     return ProjectField("SavePath")->AsString();
@@ -327,19 +341,40 @@ void TSquareGrid::CalculateAll()
     }
 }
 
-void TSquareGrid::ComputeAutoH0()
+TNaturalMean TSquareGrid::NaturalMean() const
 {
-    TExactSum sum;
-    std::int64_t count = 0;
-    for (const auto& square : SquareList) {
-        if (square->NeedCalc()) {
-            sum.Add(square->AverageNatural());
-            ++count;
-        }
-    }
-    double average = count > 0 ? sum.Value() / static_cast<double>(count) : NAN;
+    TNaturalMean mean;
+    for (const auto& square : SquareList) square->AddToNaturalMean(mean);
+    return mean;
+}
+
+std::int64_t TSquareGrid::ComputeAutoH0()
+{
+    const TNaturalMean mean = NaturalMean();
+    LeftOutOfAutoH0 = mean.LeftOut;
+    double average = mean.Weight > 0 ? mean.Sum.Value() / mean.Weight : NAN;
     if (std::isfinite(average))
         ProjectField("H0")->SetAsFloat(average);
+    return LeftOutOfAutoH0;
+}
+
+std::vector<const TSquareBase*> TSquareGrid::UncomputedSquares() const
+{
+    std::vector<const TSquareBase*> squares;
+    auto uncomputed = [](const TSquareBase& square) {
+        return square.NeedCalc() && !square.OnlyCalcByUser() && !square.CanCalc();
+    };
+    for (const auto& square : SquareList) {
+        if (!square->NeedCalc())
+            continue;
+        if (uncomputed(*square))
+            squares.push_back(square.get());
+        square->ForEachChild([&](const TChildSquare& child) {
+            if (uncomputed(child))
+                squares.push_back(&child);
+        });
+    }
+    return squares;
 }
 
 void TSquareGrid::ClearDesign()

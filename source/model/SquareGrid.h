@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KDMInterface.h"
+#include "SquareBase.h"
 
 class TSquareBase;
 class TSingleSquare;
@@ -71,6 +72,10 @@ public:
     void SetPersentOfFlabbyStone(double value);
     double PersentOfNormalStone() const;
     void SetPersentOfNormalStone(double value);
+    // A four-corner saddle, which the four-corner formulas cannot compute, is computed by
+    // triangular prisms along A–C instead of counting as 0. Off in a file without it.
+    bool SaddleByPrisms() const;
+    void SetSaddleByPrisms(bool value);
     std::string SavePath() const;
     void SetSavePath(const std::string& path);
     // Totals kept by the engine: cut zero or negative, fill zero or positive.
@@ -80,9 +85,19 @@ public:
 
     // Every child square, then its square, in row-major order.
     void CalculateAll();
-    // H0 := the mean of the counted squares' natural elevations; nothing is written
-    // while no square is counted.
-    void ComputeAutoH0();
+    // The counted squares and child squares (of counted squares) whose volumes could not
+    // be computed and so count as 0: an elevation missing, no design elevation, or a
+    // four-corner saddle. Squares in row-major order, each followed by its children.
+    // Squares that count only their extra volumes are not among them.
+    std::vector<const TSquareBase*> UncomputedSquares() const;
+    // H0 := the mean natural elevation of the counted squares (and child squares of
+    // counted squares) whose four corners all have one, weighted by their area; nothing
+    // is written while there is none. Returns how many counted squares and child squares
+    // were left out for a missing natural elevation, which AutoH0LeftOut keeps.
+    std::int64_t ComputeAutoH0();
+    std::int64_t AutoH0LeftOut() const { return LeftOutOfAutoH0; }
+    // What ComputeAutoH0 averages, without writing anything.
+    TNaturalMean NaturalMean() const;
     // Empties every design elevation and square H0, so the project's H0 applies all over.
     void ClearDesign();
 
@@ -99,5 +114,6 @@ private:
     std::int32_t Rows = 0;
     std::int32_t Cols = 0;
     std::string ProjectName;
+    std::int64_t LeftOutOfAutoH0 = 0;
     std::vector<std::unique_ptr<TSingleSquare>> SquareList;  // [(r - 1) * cols + c - 1]
 };

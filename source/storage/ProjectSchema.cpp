@@ -114,6 +114,8 @@ std::vector<TKDMTableInfo> ProjectSchemaTables()
     p.push_back(Field("ExtraExcavationVolume", "其他挖方量", dtFloat, "0"));
     p.push_back(Field("ExtraFillingVolume", "其他填方量", dtFloat, "0"));
     p.push_back(Field("SavePath", "保存路径", dtString));
+    // Off keeps the totals of earlier projects: a saddle then counts as 0 and is listed.
+    p.push_back(Field("SaddleByPrisms", "鞍形方格按三棱柱法计算", dtBoolean, "False"));
     p.push_back(
         Computed("Area", "面积", dtFloat, "Sum(Square, SideLength * SideLength, NeedCalc)"));
     p.push_back(Computed("ExcavationVolume", "挖方量", dtFloat,
@@ -141,6 +143,9 @@ std::vector<TKDMTableInfo> ProjectSchemaTables()
     AddSquareFields(c,
                     "If(Lookup(Square, ID, PID, ChildRow) > 0,"
                     " Lookup(Square, ID, PID, SideLength) / Lookup(Square, ID, PID, ChildRow), 0)");
+    // Corners whose elevations were filled in from the parent's corners and not typed since:
+    // bits 0 … 3 natural A … D, bits 4 … 7 design A … D.
+    c.push_back(Field("InterpolatedCorners", "插值角点", dtInteger, "0"));
 
     return {project, square, child};
 }

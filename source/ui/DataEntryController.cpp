@@ -1,16 +1,21 @@
 #include "DataEntryController.h"
 
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "ApplicationError.h"
 #include "CheckIllegalChar.h"
+#include "CornerSurface.h"
 #include "EditCommands.h"
+#include "ElevationCsv.h"
 #include "GridInDataFrame.h"
 #include "KDMDBDataSource.h"
 #include "KDMDBGrid.h"
 #include "KDMEngineUtils.h"
+#include "KDMSquareStates.h"
 #include "ProjectDocument.h"
 #include "SingleSquare.h"
 #include "SquareGrid.h"
@@ -62,6 +67,15 @@ void TDataEntryController::ConnectDataViews()
     frame.ggSquareData->OnQueryEditHide = [this](QString& text, IKDMRecord* record,
                                                  IKDMField* field) {
         RunCommand(&Window, [&] { frmGridInDataggSquareDataQueryEditHide(text, record, field); });
+    };
+    frame.sgNatureGrid->OnPaste = [this](int col, int row, const QString& text) {
+        RunCommand(&Window, [&] { PasteIntoMatrix(col, row, text, true); });
+    };
+    frame.sgDesignGrid->OnPaste = [this](int col, int row, const QString& text) {
+        RunCommand(&Window, [&] { PasteIntoMatrix(col, row, text, false); });
+    };
+    frame.ggSquareData->OnPaste = [this](const QModelIndex& at, const QString& text) {
+        RunCommand(&Window, [&] { PasteIntoTable(at, text); });
     };
     connect(frame.pgcGridInData, &QTabWidget::currentChanged, this, [this](int index) {
         RunCommand(&Window, [this, index] {
@@ -137,6 +151,11 @@ void TDataEntryController::OpenSquareTable()
     TSquareGrid& grid = Grid();
     dsSquareAndChildSquare = new TKDMDBDataSource(grid.SquareTable(), grid.ChildSquareTable(),
                                                   grid.ProjectTable(), this);
+    // Elevations a subdivision filled in stay grey, as fallbacks do, until typed over.
+    dsSquareAndChildSquare->IsDimmedCell = [](IKDMRecord& record, const std::string& field) {
+        return IsInterpolatedField(record, field);
+    };
+    MarkUncomputedSquares(*dsSquareAndChildSquare);
     TKDMDBGrid& table = *frmGridInData->ggSquareData;
     table.OnEditError = [this](const QString& message) { ShowMessage(message, &Window); };
     try {
@@ -158,7 +177,9 @@ void TDataEntryController::OpenSquareTable()
                             std::max(square->ChildCol, 0)},
                            *input, text};
         value.ThisSquareOnly = *input >= sfDesignHA && *input <= sfDesignHD;
-        RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{value}));
+        // Refused (its message shown), an open editor keeps the text.
+        if (!RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{value})))
+            frmGridInData->ggSquareData->RefuseEdit();
         return true;
     };
     table.SetDataSource(dsSquareAndChildSquare);
@@ -260,6 +281,7 @@ void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text,
         return;
     if (!CheckFloatText(text, &Window)) {
         text = QString::fromStdString(field->AsString());
+        frmGridInData->ggSquareData->RefuseEdit();
         return;
     }
     std::string name = record->FieldByName("Name")->AsString();
@@ -273,9 +295,135 @@ void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text,
         Grid().SquareOrChild(parts->Row, parts->Col, parts->ChildRow, parts->ChildCol);
     if (!square)
         return;
-    RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{
-        {SquareAddressOf(*square), static_cast<TSquareField>(sfNaturalHA + index),
-         text.trimmed().toStdString()}}));
+    // Refused (its message shown), the text is not written another way: the editor keeps it.
+    if (!RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{
+            {SquareAddressOf(*square), static_cast<TSquareField>(sfNaturalHA + index),
+             text.trimmed().toStdString()}})))
+        frmGridInData->ggSquareData->RefuseEdit();
+}
+
+bool TDataEntryController::CommitEdits()
+{
+    if (!frmGridInData->ggSquareData->CommitEdit())
+        return false;
+    for (TStringGrid* matrix : {frmGridInData->sgNatureGrid, frmGridInData->sgDesignGrid}) {
+        // A matrix writes each number as it is typed; what is left to check is a text
+        // that never became one ("-", "1.-").
+        auto* editor = qobject_cast<QLineEdit*>(matrix->CellEditor());
+        if (editor && !CheckFloatText(editor->text(), &Window)) {
+            frmGridInData->pgcGridInData->setCurrentIndex(
+                matrix == frmGridInData->sgNatureGrid ? TFrame1::NaturalTab : TFrame1::DesignTab);
+            editor->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// What the clipboard holds, as a block of values; none, with the message shown, when it is
+// not one.
+std::optional<TElevationMatrix> PastedBlock(const QString& text, QWidget* parent)
+{
+    try {
+        return ParseElevationBlock(text.toStdString());
+    } catch (const EElevationCsv& error) {
+        ShowMessage(QStringLiteral("粘贴的内容不是一块数字，未写入任何值：\n") +
+                        QString::fromStdString(error.what()),
+                    parent);
+        return std::nullopt;
+    }
+}
+
+QString BlockSize(const TElevationMatrix& block)
+{
+    return QStringLiteral("%1 行 %2 列").arg(block.size()).arg(block.front().size());
+}
+
+}  // namespace
+
+void TDataEntryController::PasteIntoMatrix(int col, int row, const QString& text, bool natural)
+{
+    auto block = PastedBlock(text, &Window);
+    if (!block)
+        return;
+    const long long rows = Grid().RowCount() + 1LL, cols = Grid().ColCount() + 1LL;
+    if (row < 1 || col < 1 || row - 1 + static_cast<long long>(block->size()) > rows ||
+        col - 1 + static_cast<long long>(block->front().size()) > cols) {
+        ShowMessage(QStringLiteral("粘贴的 %1 从第 %2 行第 %3 列起超出了矩阵（%4 行 %5 列），"
+                                   "未写入任何值。")
+                        .arg(BlockSize(*block))
+                        .arg(row)
+                        .arg(col)
+                        .arg(rows)
+                        .arg(cols),
+                    &Window);
+        return;
+    }
+    std::vector<TNodeElevation> nodes;
+    nodes.reserve(block->size() * block->front().size());
+    for (std::size_t r = 0; r < block->size(); ++r) {
+        for (std::size_t c = 0; c < (*block)[r].size(); ++c)
+            nodes.push_back({row + static_cast<int>(r), col + static_cast<int>(c), (*block)[r][c]});
+    }
+    // One command: one step of the history for the whole block.
+    if (RunEdit(std::make_unique<TSetNodeElevations>(natural, nodes)))
+        FillMatrix(Grid(), natural);
+}
+
+void TDataEntryController::PasteIntoTable(const QModelIndex& at, const QString& text)
+{
+    auto block = PastedBlock(text, &Window);
+    if (!block)
+        return;
+    TKDMDBGrid& table = *frmGridInData->ggSquareData;
+    TKDMDBDataSource& source = *dsSquareAndChildSquare;
+    auto refuse = [&](int column) {
+        ShowMessage(QStringLiteral("粘贴的 %1 落到了不能输入数字的列“%2”，未写入任何值。")
+                        .arg(BlockSize(*block))
+                        .arg(source.headerData(column, Qt::Horizontal).toString()),
+                    &Window);
+    };
+    // Every cell the block covers, row by row as the table shows them, checked before any
+    // is written; then one command writes them all, as typing them one by one would: a
+    // natural elevation through its square, so that its node follows, a design elevation
+    // for this square alone.
+    std::vector<TSquareValue> values;
+    QModelIndex rowStart = at;
+    for (const auto& line : *block) {
+        if (!rowStart.isValid() || source.IsTotalRow(rowStart)) {
+            ShowMessage(QStringLiteral("粘贴的 %1 超出了表格的最后一行，未写入任何值。")
+                            .arg(BlockSize(*block)),
+                        &Window);
+            return;
+        }
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            const int column = at.column() + static_cast<int>(c);
+            QModelIndex cell = rowStart.siblingAtColumn(column);
+            const bool number = cell.isValid() && !source.IsColumnReadOnly(column) &&
+                                (source.flags(cell) & Qt::ItemIsEditable) &&
+                                source.EditItems(column).isEmpty();
+            auto record = number ? source.RecordAt(cell) : TKDMPtr<IKDMRecord>();
+            auto field = number ? source.FieldAt(cell) : TKDMPtr<IKDMField>();
+            auto input = field ? SquareInputFieldNamed(field->Info().Name) : std::nullopt;
+            auto square = record && record->Table()->Name() != "Project"
+                              ? ParseSquareName(record->FieldByName("Name")->AsString())
+                              : std::nullopt;
+            if (!input || !square) {
+                refuse(column);
+                return;
+            }
+            TSquareValue value{{square->Row, square->Col, std::max(square->ChildRow, 0),
+                                std::max(square->ChildCol, 0)},
+                               *input,
+                               line[c]};
+            value.ThisSquareOnly = *input >= sfDesignHA && *input <= sfDesignHD;
+            values.push_back(std::move(value));
+        }
+        rowStart = table.indexBelow(rowStart);
+    }
+    RunEdit(std::make_unique<TSetSquareValues>(std::move(values)));
 }
 
 void TDataEntryController::RefreshMatrices()

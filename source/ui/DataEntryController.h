@@ -9,6 +9,7 @@
 #include "KDMInterface.h"
 #include "ProjectUndoCommand.h"
 
+class QModelIndex;
 class QString;
 class QWidget;
 class TFrame1;
@@ -65,6 +66,15 @@ public:
     void frmGridInDatasgDesignGridSetEditText(int col, int row, const QString& value);
     void frmGridInDataggSquareDataQueryEditHide(QString& text, IKDMRecord* record,
                                                 IKDMField* field);
+    // Stores what a cell editor of the table still holds, as Enter would, and checks the
+    // text of a node matrix's editor. False, with the usual message and the editor kept
+    // open with the focus, when the text is refused: the command that asked must not go on.
+    bool CommitEdits();
+    // A block of numbers from the clipboard, tab- or comma-separated, from the given cell
+    // on: checked whole first, then written as one command; nothing is written, and the
+    // message says why, when any value or place is wrong.
+    void PasteIntoMatrix(int col, int row, const QString& text, bool natural);
+    void PasteIntoTable(const QModelIndex& at, const QString& text);
     void frmGridInDatatstMatrixInNatrualHShow();
     void frmGridInDatatstMatrixInDesignHShow();
 

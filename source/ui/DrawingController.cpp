@@ -228,6 +228,17 @@ void TDrawingController::SelectRecordSquare(IKDMRecord& record)
         Renderer->SelectSquare(address->Row, address->Col, -1, -1);
 }
 
+void TDrawingController::SelectSquare(const TSquareBase& square)
+{
+    if (!Renderer)
+        return;
+    if (const TSingleSquare* parent = square.ParentSquare())
+        Renderer->SelectSquare(parent->Row(), parent->Col(), square.Row(), square.Col());
+    else
+        Renderer->SelectSquare(square.Row(), square.Col());
+    GraphicArea->update();
+}
+
 void TDrawingController::FormResize()
 {
     // The drawing paints its next frame after a resize by itself.
@@ -393,12 +404,14 @@ void TDrawingController::SubdivideSelection()
     if (!square || cell->HasCells() || square->GetChildRow() >= 2)
         return;
     TSecondDivideForm dialog(&Window);
+    dialog.SetExtraVolumes(square->ExtraExcavationVolume(), square->ExtraFillingVolume());
     if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
         return;
     Renderer->SetShowDetail(false);
     const int n = dialog.Count();
     cell->Subdivide(n, n, true);
-    if (!RunEdit(std::make_unique<TSubdivideSquare>(cell->CellRow, cell->CellCol, n)))
+    if (!RunEdit(std::make_unique<TSubdivideSquare>(cell->CellRow, cell->CellCol, n,
+                                                    dialog.Interpolate())))
         cell->ClearCells();
     Renderer->SetShowDetail(cbdetail->isChecked());
 }

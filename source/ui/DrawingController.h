@@ -64,6 +64,8 @@ public:
     std::string SelectedSquareName() const;
     // Selects the square a table record names (a split square: its first child).
     void SelectRecordSquare(IKDMRecord& record);
+    // Selects the square or child square and shows it selected.
+    void SelectSquare(const TSquareBase& square);
     // Before and after a command that subdivides or merges squares runs, is undone or
     // redone: their child cells go first, and come back as the squares now are.
     void SquaresRestructuring(const std::vector<TSquareAddress>& squares);

@@ -6,8 +6,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -21,6 +21,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QUndoView>
@@ -31,11 +32,15 @@
 #include "BuildSGFrm.h"
 #include "DataEntryController.h"
 #include "DesktopCalculator.h"
+#include "ElevationCsv.h"
 #include "GLCommonAPI.h"
 #include "GridInDataFrame.h"
+#include "HelpFrm.h"
 #include "KDMDBGridUtils.h"
 #include "ProjectFrm.h"
 #include "ReportFrm.h"
+#include "ResultLabels.h"
+#include "SquareGrid.h"
 #include "UserPrompts.h"
 #include "WorkingCopy.h"
 #include "reportFram.h"
@@ -146,20 +151,24 @@ void TMainForm::CreateActions()
         addAction(action);
         return action;
     };
-    acFileNew = make("&New", QKeySequence("Ctrl+N"), &TMainForm::acFileNewExecute);
-    acFileOpen = make("&Open", QKeySequence("Ctrl+O"), &TMainForm::acFileOpenExecute);
-    acFileSave = make("&Save", QKeySequence("Ctrl+S"), &TMainForm::acFileSaveExecute);
-    acFileSaveAs = make("Save &As...", {}, &TMainForm::acFileSaveAsExecute);
-    acFileClose = make("&Close", {}, &TMainForm::acFileCloseExecute);
+    acFileNew = make("新建(&N)", QKeySequence("Ctrl+N"), &TMainForm::acFileNewExecute);
+    acFileOpen = make("打开(&O)", QKeySequence("Ctrl+O"), &TMainForm::acFileOpenExecute);
+    acFileSave = make("保存(&S)", QKeySequence("Ctrl+S"), &TMainForm::acFileSaveExecute);
+    acFileSaveAs = make("另存为(&A)...", {}, &TMainForm::acFileSaveAsExecute);
+    acFileClose = make("关闭(&C)", {}, &TMainForm::acFileCloseExecute);
+    acImportNatural = make("导入自然标高矩阵(&I)...", {}, &TMainForm::acImportNaturalExecute);
+    acImportDesign = make("导入设计标高矩阵(&D)...", {}, &TMainForm::acImportDesignExecute);
     acFileExit = make("退出(&E)", {}, nullptr);
     // Exit closes the main window, so an open project is asked about before it goes.
     connect(acFileExit, &QAction::triggered, this, &QWidget::close);
-    SetHint(acFileNew, "New|Create a new file");
-    SetHint(acFileOpen, "Open|Open a file");
-    SetHint(acFileSave, "Save|Save current file");
-    SetHint(acFileSaveAs, "Save As|Save current file with different name");
-    SetHint(acFileClose, "Close|Close current file");
-    SetHint(acFileExit, "Exit|Exit application");
+    SetHint(acFileNew, "新建|新建一个工程");
+    SetHint(acFileOpen, "打开|打开一个工程文件");
+    SetHint(acFileSave, "保存|保存当前工程");
+    SetHint(acFileSaveAs, "另存为|将当前工程另存为一个新文件");
+    SetHint(acFileClose, "关闭|关闭当前工程");
+    SetHint(acImportNatural, "导入自然标高|从 CSV 文件导入全部角点的自然标高");
+    SetHint(acImportDesign, "导入设计标高|从 CSV 文件导入全部角点的设计标高");
+    SetHint(acFileExit, "退出|退出程序");
     acFileNew->setIcon(ActionIcon(TActionIcon::New));
     acFileOpen->setIcon(ActionIcon(TActionIcon::Open));
     acFileSave->setIcon(ActionIcon(TActionIcon::Save));
@@ -175,9 +184,14 @@ void TMainForm::CreateActions()
     acCallCalc = make("计算器", {}, &TMainForm::acCallCalcExecute);
     acCallCalc->setIcon(ActionIcon(TActionIcon::Calculator));
     acAbout = make("关于", {}, &TMainForm::acAboutExecute);
-    acHelp = new QAction(QStringLiteral("帮助(&H)"), this);
-    acHelp->setShortcut(QKeySequence("Ctrl+H"));
-    addAction(acHelp);
+    acHelp = make("帮助(&H)", QKeySequence("Ctrl+H"), &TMainForm::acHelpExecute);
+    SetHint(acSwitchGraphicAndGrid, "图形/表格|在方格网图形和数据录入表格之间切换");
+    SetHint(acSetPrjCalc, "设置汇总计算设置|设置设计标高、方格边长、其他挖填方量和土质组成");
+    SetHint(acReport, "打印报表|生成、预览和打印土方计算报表");
+    SetHint(acExportExcel, "导出excel|将方格计算表导出为 Excel 文件");
+    SetHint(acCallCalc, "计算器|打开系统的计算器");
+    SetHint(acAbout, "关于|显示程序的版本信息");
+    SetHint(acHelp, "帮助|显示使用说明");
 
     auto showHide = [this](const QString& caption, auto toggleTarget) {
         auto* action = new QAction(caption, this);
@@ -194,6 +208,8 @@ void TMainForm::CreateActions()
     acShowCalcResulttlb =
         showHide("计算结果工具条", [this] { return static_cast<QWidget*>(tlbShowCalcResult); });
     acShowStatus = showHide("状态栏", [this] { return static_cast<QWidget*>(statusBar()); });
+    for (QAction* action : {acShowSystlb, acShowPrjtlb, acShowCalcResulttlb, acShowStatus})
+        action->setStatusTip(QStringLiteral("显示或隐藏") + action->text());
 }
 void TMainForm::CreateUndoActions()
 {
@@ -215,6 +231,9 @@ void TMainForm::CreateUndoActions()
     UndoHistory->hide();
     acShowUndoHistory = UndoHistory->toggleViewAction();
     acShowUndoHistory->setText(QStringLiteral("撤销历史"));
+    acUndo->setStatusTip(QStringLiteral("撤销上一步修改"));
+    acRedo->setStatusTip(QStringLiteral("重做撤销的修改"));
+    acShowUndoHistory->setStatusTip(QStringLiteral("显示或隐藏工程的修改历史"));
 }
 
 
@@ -227,6 +246,9 @@ void TMainForm::CreateMenus()
     MenuItem(FileMenu, acFileSave, "保存(&S)");
     MenuItem(FileMenu, acFileSaveAs, "另存为(&A)..");
     MenuItem(FileMenu, acFileClose, "关闭(&C)");
+    FileMenu->addSeparator();
+    MenuItem(FileMenu, acImportNatural, {});
+    MenuItem(FileMenu, acImportDesign, {});
     FileMenu->addSeparator();
     MenuItem(FileMenu, acFileExit, {});
     EditMenu = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
@@ -335,8 +357,9 @@ void TMainForm::CreateToolBars()
     tlbProject->addSeparator();
     tlbProject->addAction(acSetPrjCalc);
 
-    // The results sit at the right end of the dock: the tool bar takes the rest of the
-    // line and a stretch in front pushes its labels to the right.
+    // The results have a line of their own, so that all of them show at the smallest
+    // usual window width; a stretch in front pushes them to the right end.
+    addToolBarBreak();
     tlbShowCalcResult = addToolBar(QStringLiteral("计算结果工具条"));
     tlbShowCalcResult->setObjectName("tlbShowCalcResult");
     auto* stretch = new QWidget;
@@ -357,6 +380,27 @@ void TMainForm::CreateToolBars()
     tlbShowCalcResult->addSeparator();
     tlbShowCalcResult->addWidget(BoldLabel(QStringLiteral("平均设计标高(m):")));
     tlbShowCalcResult->addWidget(lblH0);
+    lblH0Note = new QLabel;
+    lblH0Note->setObjectName("lblH0Note");
+    lblH0Note->setStyleSheet(QStringLiteral("color: #c00000;"));
+    tlbShowCalcResult->addWidget(lblH0Note);
+    tlbShowCalcResult->addSeparator();
+    // Squares that count as 0 because they cannot be computed; a click shows which.
+    btnUncomputed = new QToolButton;
+    btnUncomputed->setObjectName("btnUncomputed");
+    btnUncomputed->setAutoRaise(true);
+    btnUncomputed->setToolTip(
+        QStringLiteral("无法计算、按 0 计入合计的方格；单击选中第一个并列出全部"));
+    btnUncomputed->setStatusTip(btnUncomputed->toolTip());
+    connect(btnUncomputed, &QToolButton::clicked, this,
+            [this] { RunCommand(this, [this] { btnUncomputedClick(); }); });
+    tlbShowCalcResult->addWidget(btnUncomputed);
+    UncomputedTimer = new QTimer(this);
+    UncomputedTimer->setSingleShot(true);
+    // Counting reads every square: once after a burst of edits, not at each keystroke.
+    UncomputedTimer->setInterval(200);
+    connect(UncomputedTimer, &QTimer::timeout, this,
+            [this] { RunCommand(this, [this] { UpdateUncomputed(); }); });
 }
 
 // The project windows are those of the MDI area, in the order they were created.
@@ -410,11 +454,58 @@ void TMainForm::SetResultLabels(const TResultLabels& labels)
     lblFilling->setText(QString::fromStdString(labels.Filling));
     lblArea->setText(QString::fromStdString(labels.Area));
     lblH0->setText(QString::fromStdString(labels.H0));
+    UncomputedTimer->start();
 }
 
 void TMainForm::ResetResultLabels()
 {
     SetResultLabels({"0.000", "0.000", "0", "0"});
+    UncomputedTimer->stop();
+    SetUncomputedCount(0);
+    SetAutoH0LeftOut(0);
+}
+
+void TMainForm::SetAutoH0LeftOut(std::int64_t count)
+{
+    lblH0Note->setText(QStringLiteral("（%1 个方格缺少自然标高，未计入平均）").arg(count));
+    lblH0Note->setToolTip(
+        QStringLiteral("自动计算的设计标高只平均四个角点都有自然标高的参与计算的方格"));
+    // The action of a widget on a tool bar shows and hides it there.
+    for (QAction* action : tlbShowCalcResult->actions())
+        if (tlbShowCalcResult->widgetForAction(action) == lblH0Note)
+            action->setVisible(count > 0);
+}
+
+void TMainForm::SetUncomputedCount(std::size_t count)
+{
+    btnUncomputed->setText(QStringLiteral("未计算: %1").arg(count));
+    // Drawn in red while a total silently leaves something out.
+    btnUncomputed->setStyleSheet(count > 0 ? QStringLiteral("color: #c00000; font-weight: bold;")
+                                           : QString());
+}
+
+void TMainForm::UpdateUncomputed()
+{
+    UncomputedTimer->stop();
+    TProjectForm* form = ProjectWindow();
+    SetUncomputedCount(form ? form->Grid().UncomputedSquares().size() : 0);
+    const bool autoH0 = form && form->Grid().AutoH0();
+    SetAutoH0LeftOut(autoH0 ? form->Grid().NaturalMean().LeftOut : 0);
+}
+
+void TMainForm::btnUncomputedClick()
+{
+    TProjectForm* form = ProjectWindow();
+    if (!form)
+        return;
+    UpdateUncomputed();
+    const auto squares = form->Grid().UncomputedSquares();
+    if (squares.empty()) {
+        ShowMessage(QStringLiteral("所有参与计算的方格都已算出挖填方量。"), this);
+        return;
+    }
+    form->SelectSquare(*squares.front());
+    ShowMessage(QString::fromStdString(UncomputedListText(squares)), this);
 }
 
 void TMainForm::UpdateActions()
@@ -423,7 +514,7 @@ void TMainForm::UpdateActions()
     acFileNew->setEnabled(!open);
     acFileOpen->setEnabled(!open);
     for (QAction* action : {acFileSave, acFileSaveAs, acFileClose, acSwitchGraphicAndGrid,
-                            acExportExcel, acReport, acSetPrjCalc})
+                            acExportExcel, acReport, acSetPrjCalc, acImportNatural, acImportDesign})
         action->setEnabled(open);
     if (!open)
         acSwitchGraphicAndGrid->setChecked(false);
@@ -465,8 +556,9 @@ void TMainForm::acFileCloseExecute()
 
 void TMainForm::acSwitchGraphicAndGridExecute()
 {
-    if (TProjectForm* form = ProjectWindow())
-        form->SwitchView(acSwitchGraphicAndGrid->isChecked());
+    TProjectForm* form = ProjectWindow();
+    if (form && !form->SwitchView(acSwitchGraphicAndGrid->isChecked()))
+        acSwitchGraphicAndGrid->setChecked(form->TableShown());
 }
 
 void TMainForm::acSetPrjCalcExecute()
@@ -479,7 +571,7 @@ void TMainForm::acSetPrjCalcExecute()
 void TMainForm::acExportExcelExecute()
 {
     TProjectForm* form = ProjectWindow();
-    if (!form)
+    if (!form || !form->CommitEdits())
         return;
     form->DataEntry().OpenSquareTable();
     // The file is offered beside the project, named after it.
@@ -510,7 +602,7 @@ void TMainForm::acExportExcelExecute()
 void TMainForm::acReportExecute()
 {
     TProjectForm* form = ProjectWindow();
-    if (!form)
+    if (!form || !form->CommitEdits())
         return;
     form->Timer1Timer();
     // Closes with the main window, but is a window of its own; none stays when the
@@ -520,7 +612,61 @@ void TMainForm::acReportExecute()
 
 void TMainForm::acCallCalcExecute()
 {
-    LaunchCalculator();
+    if (!LaunchCalculator()) {
+        ShowMessage(QStringLiteral("没有找到可用的计算器程序。请先安装一个计算器，例如 ") +
+                        CalculatorPrograms().join(QStringLiteral("、")) + QStringLiteral("。"),
+                    this);
+    }
+}
+
+void TMainForm::acImportNaturalExecute()
+{
+    ImportElevations(true);
+}
+
+void TMainForm::acImportDesignExecute()
+{
+    ImportElevations(false);
+}
+
+// The batch tool's import: the whole file is read and checked before anything is written.
+void TMainForm::ImportElevations(bool natural)
+{
+    TProjectForm* form = ProjectWindow();
+    if (!form || !form->CommitEdits())
+        return;
+    const QString what = natural ? QStringLiteral("自然标高") : QStringLiteral("设计标高");
+    auto file = UserPrompts().ChooseOpenFile(
+        this, {QStringLiteral("导入") + what + QStringLiteral("矩阵"),
+               QStringLiteral("CSV 文件 (*.csv)|*.csv|所有文件 (*)|*")});
+    if (!file)
+        return;
+    TSquareGrid& grid = form->Grid();
+    TElevationMatrix matrix;
+    try {
+        matrix = ReadElevationCsv(file->toStdString(), grid.RowCount() + 1, grid.ColCount() + 1);
+    } catch (const EElevationCsv& error) {
+        ShowMessage(QStringLiteral("标高矩阵无法导入，工程未作改动：\n") +
+                        QString::fromStdString(error.what()),
+                    this);
+        return;
+    }
+    if (!form->ImportElevations(natural, matrix))
+        return;
+    ShowMessage(QStringLiteral("已导入 %1 个角点的")
+                        .arg((grid.RowCount() + 1LL) * (grid.ColCount() + 1LL)) +
+                    what + QStringLiteral("。"),
+                this);
+}
+
+void TMainForm::acHelpExecute()
+{
+    // One guide window, brought to the front when asked for again.
+    if (!HelpWindow)
+        HelpWindow = new THelpForm(this);
+    HelpWindow->show();
+    HelpWindow->raise();
+    HelpWindow->activateWindow();
 }
 
 void TMainForm::acAboutExecute()

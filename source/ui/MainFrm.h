@@ -3,8 +3,9 @@
 #pragma once
 
 #include <QList>
-#include <QStringList>
 #include <QMainWindow>
+#include <QStringList>
+#include <cstdint>
 
 #include "ProjectDocument.h"
 #include "ResultLabels.h"
@@ -15,8 +16,11 @@ class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QTimer;
 class QToolBar;
+class QToolButton;
 class QUndoGroup;
+class THelpForm;
 class TAboutBox;
 class TProjectForm;
 enum class TProjectMode;
@@ -44,8 +48,13 @@ public:
                                       int rowCount = 0, int sideLength = 0);
 
     void SetResultLabels(const TResultLabels& labels);
-    // "0.000", "0.000", "0", "0".
+    // "0.000", "0.000", "0", "0", and no uncomputed squares.
     void ResetResultLabels();
+    // Counts the open project's uncomputed squares into the result bar now; otherwise it
+    // is done shortly after the labels last changed.
+    void UpdateUncomputed();
+    // Selects the first uncomputed square and lists them all.
+    void btnUncomputedClick();
 
     // Offers to restore a working copy left behind by an abnormal end, and deletes the
     // copies found unless restoring failed. Runs once when the window is first shown.
@@ -69,6 +78,11 @@ public:
     void acSwitchGraphicAndGridExecute();
     void acSetPrjCalcExecute();
     void acCallCalcExecute();
+    // Node elevations of the open project from a CSV matrix.
+    void acImportNaturalExecute();
+    void acImportDesignExecute();
+    // The user guide in its window.
+    void acHelpExecute();
     void acExportExcelExecute();
     // Opens a report window on the open project.
     void acReportExecute();
@@ -78,13 +92,18 @@ public:
     QAction *acFileNew, *acFileOpen, *acFileSave, *acFileSaveAs, *acFileClose, *acFileExit;
     QAction *acSwitchGraphicAndGrid, *acSetPrjCalc, *acReport, *acExportExcel, *acCallCalc;
     QAction *acAbout, *acShowSystlb, *acShowPrjtlb, *acShowCalcResulttlb, *acShowStatus;
-    QAction* acHelp;
+    QAction *acHelp, *acImportNatural, *acImportDesign;
     // Undo and redo of the active project's edits, and its undo history.
     QAction *acUndo, *acRedo, *acShowUndoHistory;
     QUndoGroup* UndoGroup;
     QDockWidget* UndoHistory;
     QToolBar *tlbSystem, *tlbProject, *tlbShowCalcResult;
     QLabel *lalexcavation, *lblFilling, *lblArea, *lblH0;
+    QToolButton* btnUncomputed;
+    // Beside an automatic H0: how many counted squares it left out for a missing natural
+    // elevation; hidden when none.
+    QLabel* lblH0Note;
+    THelpForm* HelpWindow = nullptr;
     QMenu *FileMenu, *EditMenu, *ViewMenu, *ThemeMenu, *ExportMenu, *WindowMenu, *HelpMenu;
 
 protected:
@@ -101,10 +120,14 @@ private:
     void TileSubWindows(Qt::Orientation orientation);
     QAction* MenuItem(QMenu* menu, QAction* action, const QString& caption);
     QList<TProjectForm*> ProjectWindows() const;
+    void SetUncomputedCount(std::size_t count);
+    void SetAutoH0LeftOut(std::int64_t count);
+    void ImportElevations(bool natural);
 
     TDocumentPlaces Places;
     TAboutBox* AboutBox = nullptr;
     QActionGroup* ThemeGroup = nullptr;
     bool FirstShow = true;
     QStringList StartupFiles;
+    QTimer* UncomputedTimer = nullptr;
 };

@@ -6,13 +6,14 @@
 #include <QUndoStack>
 
 #include "ApplicationError.h"
-#include "EditCommands.h"
-#include "ProjectUndoCommand.h"
 #include "DataEntryController.h"
 #include "DrawingController.h"
+#include "EditCommands.h"
 #include "MainFrm.h"
+#include "ProjectUndoCommand.h"
 #include "ResultLabels.h"
 #include "SetPrjCalcFrm.h"
+#include "SquareBase.h"
 #include "SquareGrid.h"
 #include "UserPrompts.h"
 
@@ -153,6 +154,8 @@ void TProjectForm::WriteResultLabels()
 
 bool TProjectForm::SaveFile()
 {
+    if (!CommitEdits())
+        return false;
     bool saved = Project->SaveFile();
     if (saved)
         Edits->setClean();
@@ -162,6 +165,8 @@ bool TProjectForm::SaveFile()
 
 bool TProjectForm::SaveAsANewFile(const QString& title)
 {
+    if (!CommitEdits())
+        return false;
     bool saved = Project->SaveAsANewFile(title.toStdString());
     if (saved)
         Edits->setClean();
@@ -188,12 +193,15 @@ void TProjectForm::SetPrjCalc()
     UpdateCaption();
 }
 
-void TProjectForm::SwitchView(bool showTable)
+bool TProjectForm::SwitchView(bool showTable)
 {
+    if (!CommitEdits())
+        return false;
     if (showTable)
         ShowTableView();
     else
         ShowGraphicView();
+    return true;
 }
 
 void TProjectForm::ShowTableView()
@@ -217,6 +225,35 @@ void TProjectForm::ShowGraphicView()
     DrawingView->SetVisible(true);
     PlaceViews();
     DrawingView->GraphicArea->update();
+    // The table had the focus and is gone: the drawing takes it, so that its keys work at
+    // once without a click.
+    DrawingView->GraphicArea->setFocus();
+}
+
+bool TProjectForm::CommitEdits()
+{
+    return DataEntryViews->CommitEdits();
+}
+
+void TProjectForm::SelectSquare(const TSquareBase& square)
+{
+    if (TableShown()) {
+        DataEntryViews->ShowTablePage();
+        DataEntryViews->LocateSquare(square.Name());
+    } else {
+        DrawingView->SelectSquare(square);
+    }
+}
+
+bool TProjectForm::ImportElevations(bool natural,
+                                    const std::vector<std::vector<std::string>>& matrix)
+{
+    bool ran = false;
+    RunCommand(this, [&] { ran = RunEdit(TSetNodeElevations::Matrix(natural, matrix)); });
+    // The matrix on screen shows what the grid holds now.
+    if (ran)
+        DataEntryViews->RefreshMatrices();
+    return ran;
 }
 
 void TProjectForm::PlaceViews()
@@ -250,6 +287,11 @@ bool TProjectForm::TableShown() const
 
 void TProjectForm::closeEvent(QCloseEvent* event)
 {
+    // A value still in its cell is part of the project the close asks about.
+    if (!CommitEdits()) {
+        event->ignore();
+        return;
+    }
     bool mayClose = false;
     RunCommand(this, [&] { mayClose = Project->CloseQuery(); });
     if (!mayClose) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "GridChangeDispatcher.h"
 #include "ProjectDocument.h"
@@ -19,6 +20,7 @@ class TProjectCommand;
 class TDataEntryController;
 class TDrawingController;
 class TMainForm;
+class TSquareBase;
 class TSquareGrid;
 
 enum class TProjectMode { New = 0, Open = 1, Recover = 2 };
@@ -55,8 +57,19 @@ public:
     bool SaveAsANewFile(const QString& title);
     // The project settings command.
     void SetPrjCalc();
-    // True shows the data-entry views, false the drawing.
-    void SwitchView(bool showTable);
+    // True shows the data-entry views, false the drawing; false when an open cell editor
+    // holds a text that cannot be stored (its message shown), and the view stays.
+    bool SwitchView(bool showTable);
+    // Stores what a cell editor of the table or of a node matrix still holds, as Enter
+    // would. False, with the usual message and the editor kept open, when the text is
+    // refused: the command that asked must not go on.
+    bool CommitEdits();
+    // Makes the square the current one of the view showing: the drawing's selection or
+    // the table's current row.
+    void SelectSquare(const TSquareBase& square);
+    // A whole matrix of node elevations, (rows + 1) lines of (cols + 1) values, as one
+    // command; false, after showing why, when it was refused.
+    bool ImportElevations(bool natural, const std::vector<std::vector<std::string>>& matrix);
     bool TableShown() const;
     // The project's figures into the main window's result labels.
     void WriteResultLabels();

@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "CheckIllegalChar.h"
 #include "DecimalText.h"
 #include "DialogFrame.h"
+#include "ResultLabels.h"
 
 namespace {
 
@@ -84,7 +86,42 @@ TSecondDivideForm::TSecondDivideForm(QWidget* parent) : QDialog(parent)
     count->addWidget(label);
     count->addWidget(SpinEdit);
 
-    LayOutDialog(*this, count, TBXButton1, TBXButton2);
+    CheckInterpolate =
+        new QCheckBox(QStringLiteral("按四个角点插值填入新角点的自然标高和设计标高"), this);
+    CheckInterpolate->setObjectName("CheckInterpolate");
+    CheckInterpolate->setChecked(true);
+    CheckInterpolate->setToolTip(QStringLiteral(
+        "插值填入的标高以灰色显示，输入新值后即为实测值；不选则新角点留空，需逐个输入"));
+    lblExtraVolumes = new QLabel(this);
+    lblExtraVolumes->setObjectName("lblExtraVolumes");
+    lblExtraVolumes->setWordWrap(true);
+    lblExtraVolumes->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lblExtraVolumes->hide();
+
+    auto* body = new QVBoxLayout;
+    body->addLayout(count);
+    body->addWidget(CheckInterpolate);
+    body->addWidget(lblExtraVolumes);
+    LayOutDialog(*this, body, TBXButton1, TBXButton2);
+}
+
+bool TSecondDivideForm::Interpolate() const
+{
+    return CheckInterpolate->isChecked();
+}
+
+void TSecondDivideForm::SetExtraVolumes(double cut, double fill)
+{
+    if (cut == 0 && fill == 0) {
+        lblExtraVolumes->hide();
+        return;
+    }
+    lblExtraVolumes->setText(
+        QStringLiteral("注意：本方格的其他挖方量 %1 m3、其他填方量 %2 m3 在二次方格化后将清零，"
+                       "合计随之减少。如需保留，请取消。")
+            .arg(QString::fromStdString(FormatThreeDecimals(std::fabs(cut))),
+                 QString::fromStdString(FormatThreeDecimals(std::fabs(fill)))));
+    lblExtraVolumes->show();
 }
 
 int TSecondDivideForm::Count() const

@@ -1,7 +1,9 @@
 // The subdivision dialog: asks for n, the rows and columns of child squares.
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -27,8 +29,15 @@ public:
 
     // n, from 2 to 10, including a number still being typed.
     int Count() const;
+    // Fill the new nodes from the square's corners (offered, checked at first).
+    bool Interpolate() const;
+    // The square's extra volumes, which the subdivision sets to 0: said in the dialog,
+    // so that Cancel keeps them. Nothing is said when both are 0.
+    void SetExtraVolumes(double cut, double fill);
 
     TClampingSpinBox* SpinEdit;
+    QCheckBox* CheckInterpolate;
+    QLabel* lblExtraVolumes;
     QPushButton* TBXButton1;
     QPushButton* TBXButton2;
 

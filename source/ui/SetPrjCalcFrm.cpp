@@ -146,6 +146,7 @@ struct TSettingValues {
     double ExtraFilling = 0;
     bool AutoH0 = false;
     bool Split = false;
+    bool SaddleByPrisms = false;
     std::array<double, 4> Shares{};
 };
 
@@ -166,6 +167,10 @@ TSetCalFrm::TSetCalFrm(QWidget* parent) : QDialog(parent)
     CheckBoxOvercast = new QCheckBox(QStringLiteral("覆盖所有已设置的设计标高"), this);
 
     EditSide = FilteredEdit(TKeyFilter::Integer, 12, this);
+    CheckBoxSaddle =
+        new QCheckBox(QStringLiteral("四角点挖填相间（鞍形）的方格按三棱柱法计算"), this);
+    CheckBoxSaddle->setToolTip(
+        QStringLiteral("四角棱柱法对鞍形方格无解，不选时这些方格不计算、工程量按 0 计入合计"));
 
     CheckBoxPercentage = new QCheckBox(QStringLiteral("按土质分类百分比计算"), this);
     CheckBoxPercentage->setToolTip(QStringLiteral("勾选此项后，各方格单独设置的土质将失效"));
@@ -205,6 +210,7 @@ TSetCalFrm::TSetCalFrm(QWidget* parent) : QDialog(parent)
     auto* side = new QGroupBox(QStringLiteral("场地边长"), this);
     auto* sideGrid = new QGridLayout(side);
     AddField(sideGrid, 0, 0, QStringLiteral("场地边长(m)"), EditSide);
+    sideGrid->addWidget(CheckBoxSaddle, 1, 0, 1, 3, Qt::AlignLeft);
     sideGrid->setColumnStretch(2, 1);
 
     auto* soil = new QGroupBox(this);
@@ -243,6 +249,7 @@ void TSetCalFrm::Initialize(const TSquareGrid& grid)
 
     CheckBoxAutoH0->setChecked(grid.AutoH0());
     CheckBoxAutoH0Click();
+    CheckBoxSaddle->setChecked(grid.SaddleByPrisms());
 
     bool split = grid.CalcWithSoilComposition();
     CheckBoxPercentage->setChecked(split);
@@ -277,6 +284,7 @@ TProjectSettings TSetCalFrm::Settings() const
     values.ExtraFilling = *filling;
     values.AutoH0 = CheckBoxAutoH0->isChecked();
     values.Split = CheckBoxPercentage->isChecked();
+    values.SaddleByPrisms = CheckBoxSaddle->isChecked();
     if (values.Split) {
         const QLineEdit* edits[] = {EditSludge, EditEarthWork, EditStoneSong, EditStonePu};
         for (std::size_t i = 0; i < values.Shares.size(); ++i) {
@@ -296,6 +304,7 @@ TProjectSettings TSetCalFrm::Settings() const
     settings.AutoH0 = values.AutoH0;
     settings.Split = values.Split;
     settings.Shares = values.Shares;
+    settings.SaddleByPrisms = values.SaddleByPrisms;
     return settings;
 }
 

@@ -40,6 +40,8 @@ public:
     QCheckBox* CheckBoxOvercast;
     QLineEdit* EditSide;
     QCheckBox* CheckBoxPercentage;
+    // Saddles by triangular prisms instead of counting as 0.
+    QCheckBox* CheckBoxSaddle;
     QLineEdit* EditSludge;
     QLineEdit* EditEarthWork;
     QLineEdit* EditStoneSong;

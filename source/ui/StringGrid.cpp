@@ -1,5 +1,7 @@
 #include "StringGrid.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -147,6 +149,11 @@ protected:
         auto* editor = qobject_cast<QWidget*>(object);
         if (editor && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            // A block from a spreadsheet goes to the grid, not into the one cell.
+            if (key->matches(QKeySequence::Paste)) {
+                Grid.Paste();
+                return true;
+            }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
@@ -274,8 +281,18 @@ QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers m
     return QTableView::moveCursor(action, modifiers);
 }
 
+void TStringGrid::Paste()
+{
+    if (OnPaste && currentIndex().isValid())
+        OnPaste(Col(), Row(), QGuiApplication::clipboard()->text());
+}
+
 void TStringGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        Paste();
+        return;
+    }
     // Enter moves on through the cells, as in the editor.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         state() != EditingState) {

@@ -39,6 +39,11 @@ public:
     std::function<void(char& key)> OnKeyPress;
     // The text of the cell being edited changed (every keystroke).
     std::function<void(int col, int row, const QString& value)> OnSetEditText;
+    // The paste key (Ctrl+V, Shift+Insert) on the grid or in its editor, with the current
+    // cell and the clipboard's text; without a handler nothing is pasted.
+    std::function<void(int col, int row, const QString& text)> OnPaste;
+    // Runs OnPaste at the current cell.
+    void Paste();
 
     // The cell the cursor is on, in grid coordinates; (-1, -1) when none.
     int Col() const;

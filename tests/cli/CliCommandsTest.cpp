@@ -328,7 +328,8 @@ TEST_F(CliTest, SummaryShowsTheResultLabels)
     ASSERT_EQ(r.Status, 0) << r.Err;
     char expected[256];
     std::snprintf(expected, sizeof expected,
-                  "挖方(m3): %.3f\n填方(m3): %.3f\n面积(m2): 600\n平均设计标高(m): 10\n",
+                  "挖方(m3): %.3f\n填方(m3): %.3f\n面积(m2): 600\n平均设计标高(m): 10.000\n"
+                  "未计算方格: 0\n",
                   -t.Grid->ExcavationVolume(), t.Grid->FillingVolume());
     EXPECT_EQ(r.Out, expected);
 }
@@ -353,6 +354,35 @@ TEST_F(CliTest, SummaryJsonHoldsEveryRecord)
     EXPECT_EQ(square["FillingVolume"].get<double>(), t.Square(2, 2).FillingVolume());
     EXPECT_EQ(square["ZeroPointAB"].get<double>(), t.Square(2, 2).ZeroPointAB());
     EXPECT_EQ(json["ChildSquare"][0]["Name"], "FG2_1:1_1");
+}
+
+// Squares that count as 0 because they cannot be computed are counted and named; a
+// square left out of the totals is not among them.
+TEST_F(CliTest, SummaryCountsAndListsTheUncomputedSquares)
+{
+    ASSERT_EQ(Cli({"new", "@site.ewcdb", "--rows", "2", "--cols", "3", "--side", "10"}).Status, 0);
+    Write("natural.csv", ",10.5,11,11.5\n9.5,10,10.5,11\n9,9.5,10,10.5\n");
+    ASSERT_EQ(Cli({"import", "@site.ewcdb", "--natural", "@natural.csv"}).Status, 0);
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--h0", "10", "--counted", "FG2_3", "off", "--subdivide",
+                   "FG2_1", "2"})
+                  .Status,
+              0);
+    auto text = Cli({"summary", "@site.ewcdb"});
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_NE(text.Out.find("\n未计算方格: 5\n"), std::string::npos) << text.Out;
+
+    // Node (1, 1) has no natural elevation; the children wait for their inner nodes.
+    auto r = Cli({"summary", "@site.ewcdb", "--json"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    auto json = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(json["Uncomputed"],
+              nlohmann::json::array({"FG1_1", "FG2_1:1_1", "FG2_1:1_2", "FG2_1:2_1", "FG2_1:2_2"}));
+
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--natural", "FG1_1", "A", "10"}).Status, 0);
+    json = nlohmann::json::parse(Cli({"summary", "@site.ewcdb", "--json"}).Out);
+    EXPECT_EQ(json["Uncomputed"].size(), 4u);
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--saddle-prisms", "on"}).Status, 0);
+    EXPECT_TRUE(Load("site.ewcdb").Grid->SaddleByPrisms());
 }
 
 TEST_F(CliTest, BatchRunsLeaveNoWorkingCopyBehind)

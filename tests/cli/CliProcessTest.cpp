@@ -35,7 +35,9 @@ TEST(CliProcess, ExitStatusAndMessagesGoWhereScriptsLookForThem)
 
     r = RunTool(f, "summary " + file);
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "挖方(m3): 0.000\n填方(m3): 0.000\n面积(m2): 400\n平均设计标高(m): \n");
+    EXPECT_EQ(r.Out,
+              "挖方(m3): 0.000\n填方(m3): 0.000\n面积(m2): 400\n平均设计标高(m): \n"
+              "未计算方格: 4\n");
 
     r = RunTool(f, "set " + file + " --mode FG3_1 1");
     EXPECT_EQ(r.Status, 1);

@@ -51,8 +51,9 @@ TEST(ProjectJson, RecordsOfTheThreeTablesInOrderWithTheirTypes)
     t.Square(1, 2).SetNaturalHA("9.25");
     t.Square(1, 2).Subdivide(2);
     std::ostringstream out;
-    WriteProjectJson(*t.Model, out);
+    WriteProjectJson(*t.Model, {"FG1_1", "FG1_2:1_1"}, out);
     auto json = nlohmann::ordered_json::parse(out.str());
+    EXPECT_EQ(json["Uncomputed"], nlohmann::ordered_json::array({"FG1_1", "FG1_2:1_1"}));
 
     EXPECT_EQ(json["Project"]["Name"], "测试工程");
     EXPECT_EQ(json["Project"]["H0"], "10.5");

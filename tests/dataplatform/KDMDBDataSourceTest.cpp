@@ -11,6 +11,7 @@
 #include "DataPlatformTestSupport.h"
 #include "DecimalText.h"
 #include "ExactSum.h"
+#include "KDMSquareStates.h"
 
 namespace {
 
@@ -360,6 +361,43 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "ConstructHA", "0.3", "0.3", false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Where asked, a counted square without volumes shows (and exports) "未计算" in place of
+// "是"; what is edited stays the stored yes or no.
+TEST_F(KDMDBDataSourceTest, UncomputedSquaresAreMarkedWhereAsked)
+{
+    EXPECT_EQ(Text("FG2_2", "NeedCalc"), "是") << "not marked unless asked";
+    MarkUncomputedSquares(*Source);
+    struct TCase {
+        const char* Name;
+        std::function<void(TSingleSquare&)> Setup;
+        const char* Display;
+        const char* Edit;
+    };
+    const TCase cases[] = {
+        {"NoElevations", [](TSingleSquare&) {}, "未计算", "是"},
+        {"Computed",
+         [&](TSingleSquare& s) {
+             TTestGrid::SetCorners(s, "10", "10", "10", "10");
+             Site.Grid->SetH0("11");
+             s.Calculate();
+         },
+         "是", "是"},
+        {"NotCounted", [](TSingleSquare& s) { s.SetNeedCalc(false); }, "否", "否"},
+        {"OnlyExtraVolumes", [](TSingleSquare& s) { s.SetOnlyCalcByUser(true); }, "是", "是"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSingleSquare& square = Site.Square(2, 2);
+        square.SetNeedCalc(true);
+        square.SetOnlyCalcByUser(false);
+        square.DataRecord()->FieldByName("CanCalc")->SetAsBoolean(false);
+        c.Setup(square);
+        EXPECT_EQ(Text("FG2_2", "NeedCalc"), QString::fromUtf8(c.Display));
+        EXPECT_EQ(Text("FG2_2", "NeedCalc", Qt::EditRole), QString::fromUtf8(c.Edit));
+    }
+    EXPECT_EQ(Text("FG1_1", "NaturalHA"), "") << "other columns as they are";
+}
 
 TEST_F(KDMDBDataSourceTest, EditsStoreTextListItemsAndYesNo)
 {

@@ -127,7 +127,9 @@ private:
         int r = 1 + Below(grid.RowCount()), c = 1 + Below(grid.ColCount());
         if (grid.SquareAt(r, c)->GetChildRow() > 1)
             return nullptr;
-        return std::make_unique<TSubdivideSquare>(r, c, 2 + Below(3));
+        const int n = 2 + Below(3);
+        // Half of them fill the new nodes from the square's corners.
+        return std::make_unique<TSubdivideSquare>(r, c, n, Chance(50));
     }
 
     std::unique_ptr<TProjectCommand> Removal(const TSquareGrid& grid)
@@ -160,6 +162,8 @@ private:
         }
         if (Chance(10))
             s.Name = "工程" + std::to_string(Below(100));
+        if (Chance(20))
+            s.SaddleByPrisms = Chance(50);
         return std::make_unique<TSetProjectSettings>(s, Chance(10));
     }
 

@@ -216,6 +216,39 @@ TEST(UndoTest, EncodedCommandsReadBackToTheSameEdits)
     EXPECT_EQ(Snapshot(*first), Snapshot(*second));
 }
 
+// The journal of an earlier program, whose entries end before the offer to fill a
+// subdivision's nodes and before the saddle setting, still reads; the values read back in
+// full otherwise.
+TEST(UndoTest, EntriesWithoutTheLaterValuesStillRead)
+{
+    auto readBack = [](const TProjectCommand& command, std::size_t cut) {
+        TByteWriter out;
+        command.Encode(out);
+        std::string bytes = out.Take();
+        bytes.resize(bytes.size() - cut);
+        TByteReader in(bytes);
+        return DecodeCommand(in);
+    };
+    const TSubdivideSquare subdivide(1, 2, 3, true);
+    auto whole = readBack(subdivide, 0);
+    EXPECT_TRUE(dynamic_cast<TSubdivideSquare&>(*whole).Interpolates());
+    auto earlier = readBack(subdivide, 1);
+    EXPECT_FALSE(dynamic_cast<TSubdivideSquare&>(*earlier).Interpolates());
+    EXPECT_EQ(earlier->Text(), subdivide.Text());
+
+    TProjectSettings s;
+    s.H0 = "10";
+    s.SaddleByPrisms = true;
+    const TSetProjectSettings settings(s);
+    auto full = readBack(settings, 0);
+    EXPECT_EQ(dynamic_cast<TSetProjectSettings&>(*full).Values().SaddleByPrisms, true);
+    // The saddle setting takes two bytes: given, and its value.
+    auto older = readBack(settings, 2);
+    const TProjectSettings& read = dynamic_cast<TSetProjectSettings&>(*older).Values();
+    EXPECT_EQ(read.H0, "10");
+    EXPECT_FALSE(read.SaddleByPrisms.has_value());
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "GridTestSupport.h"
 
@@ -159,7 +160,7 @@ TEST_F(GridTotalsAutoH0, NoCountedSquareLeavesEmptyH0Empty)
     EXPECT_EQ(T.Grid->H0(), "");
 }
 
-TEST_F(GridTotalsAutoH0, SubdividedSquareGivesItsCountedChildrenOverAllChildren)
+TEST_F(GridTotalsAutoH0, SubdividedSquareGivesItsCountedChildrenByTheirShare)
 {
     TSingleSquare& square = T.Square(1, 2);
     square.Subdivide(2);
@@ -167,29 +168,58 @@ TEST_F(GridTotalsAutoH0, SubdividedSquareGivesItsCountedChildrenOverAllChildren)
         for (int j = 1; j <= 2; ++j) SetNaturals(T.Child(1, 2, i, j), "8");
     }
     T.Child(1, 2, 2, 2).SetNeedCalc(false);
-    T.Grid->ComputeAutoH0();
-    // (10 + 24 / 4) / 2; the square's own corners (mean 12) no longer count.
-    EXPECT_EQ(T.Grid->H0(), "8");
+    EXPECT_EQ(T.Grid->ComputeAutoH0(), 0);
+    // (10 + 3 / 4 * 8) / (1 + 3 / 4); the square's own corners (mean 12) no longer count.
+    EXPECT_NEAR(std::stod(T.Grid->H0()), 16 / 1.75, 1e-12);
 
     square.SetNeedCalc(false);
     T.Grid->ComputeAutoH0();
     EXPECT_EQ(T.Grid->H0(), "10");
 }
 
-TEST(GridTotalsAutoH0Single, MissingCornersCountAsZero)
+// Missing natural elevations are left out of the mean, never read as 0, and counted.
+TEST(GridTotalsAutoH0Single, SquaresMissingANaturalAreLeftOutAndCounted)
 {
-    TTestGrid t = TTestGrid::Make(1, 1, 20);
-    t.Grid->SetNodeNatural(1, 1, "8");
-    t.Grid->ComputeAutoH0();
-    EXPECT_EQ(t.Grid->H0(), "2");
+    struct TCase {
+        const char* Name;
+        int Rows, Cols;
+        std::vector<std::array<int, 2>> Nodes;  // nodes given a natural of 100
+        const char* H0;
+        std::int64_t LeftOut;
+    };
+    const TCase cases[] = {
+        // One natural on a 2 x 2 grid: no square complete, H0 stays as it was.
+        {"OneNode", 2, 2, {{1, 1}}, "7.5", 4},
+        {"NoNaturals", 2, 2, {}, "7.5", 4},
+        // Square (1, 1) complete, the other three not.
+        {"OneComplete", 2, 2, {{1, 1}, {1, 2}, {2, 1}, {2, 2}}, "100", 3},
+        {"SingleCornerOfOne", 1, 1, {{1, 1}}, "7.5", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestGrid t = TTestGrid::Make(c.Rows, c.Cols, 20);
+        t.Grid->SetH0("7.5");
+        for (const auto& node : c.Nodes) t.Grid->SetNodeNatural(node[0], node[1], "100");
+        EXPECT_EQ(t.Grid->ComputeAutoH0(), c.LeftOut);
+        EXPECT_EQ(t.Grid->AutoH0LeftOut(), c.LeftOut);
+        EXPECT_EQ(t.Grid->H0(), c.H0);
+    }
 }
 
-TEST(GridTotalsAutoH0Single, CountedSquaresWithoutNaturalsAverageZero)
+// A fresh subdivision's children have only the parent's corners until their inner nodes
+// are entered: they are left out rather than pulling the mean towards 0.
+TEST(GridTotalsAutoH0Single, FreshSubdivisionDoesNotPullTheMeanDown)
 {
     TTestGrid t = TTestGrid::Make(2, 2, 20);
-    t.Grid->SetH0("7.5");
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) t.Grid->SetNodeNatural(i, j, std::to_string(10 + i));
+    }
     t.Grid->ComputeAutoH0();
-    EXPECT_EQ(t.Grid->H0(), "0");
+    EXPECT_EQ(t.Grid->H0(), "12");
+    t.Square(1, 1).Subdivide(2);
+    EXPECT_EQ(t.Grid->ComputeAutoH0(), 4);
+    // Squares (1, 2), (2, 1), (2, 2): means 11.5, 12.5, 12.5.
+    EXPECT_NEAR(std::stod(t.Grid->H0()), 36.5 / 3, 1e-12);
 }
 
 TEST(GridTotalsAutoH0Single, RepeatingAverageIsWrittenAsANumber)
@@ -500,6 +530,61 @@ TEST(GridTotalsProjectSubdivided, ChildrenAndTheirExtrasCountWhenTheParentCounts
     EXPECT_EQ(t.Grid->ExcavationVolume(), 0);
     EXPECT_EQ(t.Grid->FillingVolume(), 400);
     EXPECT_EQ(t.Grid->Area(), 400);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Squares that count as 0, and the saddles the project may compute by prisms
+
+TEST(GridTotalsUncomputed, SaddleIsListedUnlessTheProjectComputesItByPrisms)
+{
+    // Heights +1, -1, +1, -1 around the square: a saddle.
+    auto saddle = [](TTestGrid& t) {
+        t.Grid->SetH0("100");
+        TTestGrid::SetCorners(t.Square(1, 1), "99", "101", "99", "101");
+    };
+    TTestGrid t = TTestGrid::Make(1, 2, 10);
+    saddle(t);
+    TTestGrid::SetCorners(t.Square(1, 2), "", "100", "100", "");
+    t.Grid->CalculateAll();
+    ASSERT_FALSE(t.Grid->SaddleByPrisms()) << "off unless asked, so old totals stay";
+    auto uncomputed = t.Grid->UncomputedSquares();
+    ASSERT_EQ(uncomputed.size(), 2u);
+    EXPECT_EQ(uncomputed[0], &t.Square(1, 1));
+    EXPECT_NE(uncomputed[0]->UncomputedReason().find("三棱柱法"), std::string::npos);
+    EXPECT_EQ(uncomputed[1]->UncomputedReason(), "角点 AD 缺少自然标高");
+    EXPECT_EQ(t.Square(1, 1).ExcavationVolume(), 0);
+
+    // The same square set to prisms along A–C by hand gives the figures to expect.
+    TTestGrid byHand = TTestGrid::Make(1, 1, 10);
+    saddle(byHand);
+    byHand.Square(1, 1).SetCalcMode(1);
+    byHand.Grid->CalculateAll();
+    ASSERT_TRUE(byHand.Square(1, 1).CanCalc());
+    ASSERT_LT(byHand.Square(1, 1).ExcavationVolume(), 0);
+
+    t.Grid->SetSaddleByPrisms(true);
+    t.Grid->CalculateAll();
+    EXPECT_TRUE(t.Square(1, 1).CanCalc());
+    EXPECT_EQ(t.Square(1, 1).CalcMode(), 0) << "the square's own method is left as it was";
+    EXPECT_EQ(t.Square(1, 1).ExcavationVolume(), byHand.Square(1, 1).ExcavationVolume());
+    EXPECT_EQ(t.Square(1, 1).FillingVolume(), byHand.Square(1, 1).FillingVolume());
+    EXPECT_EQ(t.Grid->UncomputedSquares().size(), 1u);
+
+    // Squares out of the totals, or counting only their extra volumes, are not listed.
+    t.Square(1, 2).SetOnlyCalcByUser(true);
+    EXPECT_TRUE(t.Grid->UncomputedSquares().empty());
+    t.Square(1, 2).SetOnlyCalcByUser(false);
+    t.Square(1, 2).SetNeedCalc(false);
+    EXPECT_TRUE(t.Grid->UncomputedSquares().empty());
+
+    TTempFolder folder;
+    const std::string file = folder.File("saddle.ewcdb");
+    t.Save(file);
+    EXPECT_TRUE(TTestGrid::Load(file).Grid->SaddleByPrisms());
 }
 
 }  // namespace

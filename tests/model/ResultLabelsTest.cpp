@@ -24,7 +24,7 @@ TEST(ResultLabels, ThreeDecimalsAlways)
     for (const auto& c : cases) EXPECT_EQ(FormatThreeDecimals(c.Value), c.Text) << c.Value;
 }
 
-TEST(ResultLabels, AbsoluteVolumesAreaAndH0AsStored)
+TEST(ResultLabels, AbsoluteVolumesAreaAndH0WithThreeDecimals)
 {
     auto t = TTestGrid::Make(1, 2, 10);
     t.Grid->SetH0("10.50");
@@ -35,7 +35,15 @@ TEST(ResultLabels, AbsoluteVolumesAreaAndH0AsStored)
     EXPECT_EQ(labels.Excavation, "50.000");
     EXPECT_EQ(labels.Filling, "50.000");
     EXPECT_EQ(labels.Area, "200");
-    EXPECT_EQ(labels.H0, "10.50");
+    EXPECT_EQ(labels.H0, "10.500");
+
+    for (auto [stored, shown] : {std::pair{"99.9908864777778", "99.991"},
+                                 {"", ""},
+                                 {"-0.0004", "0.000"},
+                                 {"7", "7.000"}}) {
+        t.Grid->SetH0(stored);
+        EXPECT_EQ(ResultLabelsOf(*t.Grid).H0, shown) << stored;
+    }
 }
 
 }  // namespace

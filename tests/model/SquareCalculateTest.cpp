@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -510,59 +511,90 @@ TEST_F(SquareCalculateSubdivided, OnlyCalcByUserReportsZero)
 struct TAverageCase {
     const char* Name;
     std::array<const char*, 4> Naturals;
-    double Average;
+    std::optional<double> Average;
 };
 
 const TAverageCase kAverageCases[] = {
     {"AllEntered", {"10", "12", "13", "14"}, 12.25},
-    // A corner not entered counts as 0 and the divisor stays 4.
-    {"OneMissing", {"10", "12", "", "14"}, 9},
-    {"OnlyA", {"8", "", "", ""}, 2},
-    {"NoneEntered", {"", "", "", ""}, 0},
+    // A corner not entered is no height of 0: the square has no mean.
+    {"OneMissing", {"10", "12", "", "14"}, std::nullopt},
+    {"OnlyA", {"8", "", "", ""}, std::nullopt},
+    {"NoneEntered", {"", "", "", ""}, std::nullopt},
     {"NegativeAndDecimal", {"-1.5", "2.25", "0", "3.25"}, 1},
 };
 
-TEST_F(SquareCalculate, AverageNaturalDividesByFourCorners)
+TEST_F(SquareCalculate, AverageNaturalNeedsAllFourCorners)
 {
     for (const auto& c : kAverageCases) {
         for (const auto& t : Targets()) {
             SCOPED_TRACE(std::string(c.Name) + " " + t.Name);
             const auto& n = c.Naturals;
             TTestGrid::SetCorners(*t.Square, n[0], n[1], n[2], n[3]);
-            EXPECT_DOUBLE_EQ(t.Square->AverageNatural(), c.Average);
+            EXPECT_EQ(t.Square->AverageNatural(), c.Average);
+            TNaturalMean mean;
+            t.Square->AddToNaturalMean(mean);
+            EXPECT_EQ(mean.LeftOut, c.Average ? 0 : 1);
+            EXPECT_EQ(mean.Weight, c.Average ? 1 : 0);
+            EXPECT_EQ(mean.Sum.Value(), c.Average.value_or(0));
         }
     }
 }
 
-TEST_F(SquareCalculateSubdivided, AverageNaturalCountsChildrenOverAllOfThem)
+// A subdivided square adds its counted children with all corners entered, each weighing
+// a quarter; its own corners take no part.
+TEST_F(SquareCalculateSubdivided, NaturalMeanAddsCompleteCountedChildrenByTheirShare)
 {
     TSingleSquare& square = T.Square(1, 1);
-    // The square's own corners take no part once it is subdivided.
     TTestGrid::SetCorners(square, "100", "100", "100", "100");
     const char* averages[4] = {"10", "11", "12", "13"};
     for (int k = 0; k < 4; ++k) {
         const char* v = averages[k];
         TTestGrid::SetCorners(T.Child(1, 1, k / 2 + 1, k % 2 + 1), v, v, v, v);
     }
-    EXPECT_DOUBLE_EQ(square.AverageNatural(), 11.5);
+    auto meanOf = [&] {
+        TNaturalMean mean;
+        square.AddToNaturalMean(mean);
+        return mean;
+    };
+    TNaturalMean all = meanOf();
+    EXPECT_DOUBLE_EQ(all.Sum.Value() / all.Weight, 11.5);
+    EXPECT_EQ(all.LeftOut, 0);
+
     T.Child(1, 1, 2, 2).SetNeedCalc(false);
-    EXPECT_DOUBLE_EQ(square.AverageNatural(), 8.25);
-    for (int k = 0; k < 4; ++k) T.Child(1, 1, k / 2 + 1, k % 2 + 1).SetNeedCalc(false);
-    EXPECT_EQ(square.AverageNatural(), 0);
+    TNaturalMean three = meanOf();
+    EXPECT_DOUBLE_EQ(three.Weight, 0.75);
+    EXPECT_DOUBLE_EQ(three.Sum.Value() / three.Weight, 11);
+    EXPECT_EQ(three.LeftOut, 0) << "a child not counted is not left out, it is excluded";
+
+    T.Child(1, 1, 1, 2).DataRecord()->FieldByName("NaturalHA")->SetNull(true);
+    TNaturalMean two = meanOf();
+    EXPECT_DOUBLE_EQ(two.Weight, 0.5);
+    EXPECT_DOUBLE_EQ(two.Sum.Value() / two.Weight, 11);
+    EXPECT_EQ(two.LeftOut, 1);
+
+    square.SetNeedCalc(false);
+    TNaturalMean none = meanOf();
+    EXPECT_EQ(none.Weight, 0);
+    EXPECT_EQ(none.LeftOut, 0);
 }
 
-TEST(SquareCalculateSubdividedAverage, DivisorIsAllChildrenOfLargerSubdivision)
+TEST(SquareCalculateSubdividedAverage, LargerSubdivisionWeighsEachChildANinth)
 {
     TTestGrid t = TTestGrid::Make(1, 1, 30);
     TSingleSquare& square = t.Square(1, 1);
     square.Subdivide(3);
-    // One child of nine entered, with a mean of 18; another counted with one corner only.
+    // One child of nine entered, with a mean of 18; another with one corner only.
     TTestGrid::SetCorners(t.Child(1, 1, 2, 2), "16", "20", "18", "18");
     TTestGrid::SetCorners(t.Child(1, 1, 3, 3), "36", "", "", "");
     // Not counted: its 90 must not enter.
     TTestGrid::SetCorners(t.Child(1, 1, 1, 3), "90", "90", "90", "90");
     t.Child(1, 1, 1, 3).SetNeedCalc(false);
-    EXPECT_DOUBLE_EQ(square.AverageNatural(), (18.0 + 9.0) / 9);
+    TNaturalMean mean;
+    square.AddToNaturalMean(mean);
+    EXPECT_DOUBLE_EQ(mean.Weight, 1.0 / 9);
+    EXPECT_DOUBLE_EQ(mean.Sum.Value() / mean.Weight, 18);
+    // Every counted child but the complete one misses a natural elevation.
+    EXPECT_EQ(mean.LeftOut, 7);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "FakeGridContent.h"
 #include "KDMDBGrid.h"
 #include "KDMDBGridUtils.h"
+#include "KDMSquareStates.h"
 #include "LocalFiles.h"
 #include "SmallSite.h"
 #include "XlsReadBack.h"
@@ -60,7 +61,11 @@ protected:
     {
         Site = MakeSmallSite();
         Site.Square(2, 1).SetNeedCalc(false);
+        // As a project is saved: computed, its uncomputed squares marked as the program
+        // and the tool mark them.
+        Site.Grid->CalculateAll();
         Source = MakeSource(Site);
+        MarkUncomputedSquares(*Source);
         Grid = MakeShippedGrid(*Source);
     }
     void TearDown() override
@@ -104,6 +109,7 @@ TEST_F(KDMDBGridExportTest, Excel97FileReadsBackAsTheTableShowsIt)
     EXPECT_EQ(CellAt(sheet, 4, 0), json({"text", "FG1_2:1_1"}));
     EXPECT_EQ(CellAt(sheet, 2, counted), json({"text", "是"}));
     EXPECT_EQ(CellAt(sheet, 9, counted), json({"text", "否"})) << "FG2_1 is not counted";
+    EXPECT_EQ(CellAt(sheet, 4, counted), json({"text", "未计算"})) << "a child without its nodes";
     EXPECT_EQ(CellAt(sheet, 12, 0), json({"text", "合计"}));
     // Volumes are numbers with the grid's whole value behind the three decimals shown.
     const json total = CellAt(sheet, 12, cut);

@@ -30,10 +30,13 @@ void Retype(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+// The texts of the labels the dialog shows.
 QStringList LabelTexts(const QWidget& dialog)
 {
     QStringList texts;
-    for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
     return texts;
 }
 
@@ -218,6 +221,14 @@ TEST_F(SubdivisionDialogTest, OpensAtTwoWithinTwoToTen)
 {
     EXPECT_EQ(Form.windowTitle(), "二次化方格");
     EXPECT_EQ(LabelTexts(Form), QStringList{"二次化方格行列数："});
+    EXPECT_TRUE(Form.Interpolate()) << "filling the new nodes is offered, checked";
+    EXPECT_EQ(Form.CheckInterpolate->text(), "按四个角点插值填入新角点的自然标高和设计标高");
+    // The square's extra volumes, which the subdivision clears, are said before OK.
+    Form.SetExtraVolumes(-2.5, 0);
+    EXPECT_EQ(LabelTexts(Form).size(), 2);
+    EXPECT_TRUE(LabelTexts(Form).last().contains("其他挖方量 2.500 m3"));
+    Form.SetExtraVolumes(0, 0);
+    EXPECT_EQ(LabelTexts(Form).size(), 1);
     EXPECT_EQ(Form.SpinEdit->minimum(), 2);
     EXPECT_EQ(Form.SpinEdit->maximum(), 10);
     EXPECT_EQ(Form.SpinEdit->value(), 2);

@@ -5,12 +5,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
 
+#include "HelpFrm.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -52,8 +58,9 @@ TEST_F(MainFormTest, MenusCarryTheirItemsInOrder)
     EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "视图(&V)", "导出(&O)", "窗体(&W)",
                                    "帮助(&H)"}));
 
-    EXPECT_EQ(Captions(Main->FileMenu), QStringList({"新建", "打开", "-", "保存(&S)",
-                                                     "另存为(&A)..", "关闭(&C)", "-", "退出(&E)"}));
+    EXPECT_EQ(Captions(Main->FileMenu),
+              QStringList({"新建", "打开", "-", "保存(&S)", "另存为(&A)..", "关闭(&C)", "-",
+                           "导入自然标高矩阵(&I)...", "导入设计标高矩阵(&D)...", "-", "退出(&E)"}));
     EXPECT_EQ(Captions(Main->EditMenu), QStringList({"撤销", "重做"}));
     EXPECT_EQ(Main->acUndo->shortcut().toString(), "Ctrl+Z");
     EXPECT_EQ(Main->acRedo->shortcut().toString(), "Ctrl+Y");
@@ -75,15 +82,16 @@ TEST_F(MainFormTest, ActionsHaveTheirShortcutsAndHints)
         QString Caption, Shortcut, ToolTip, StatusTip;
     };
     const TCase cases[] = {
-        {Main->acFileNew, "&New", "Ctrl+N", "New", "Create a new file"},
-        {Main->acFileOpen, "&Open", "Ctrl+O", "Open", "Open a file"},
-        {Main->acFileSave, "&Save", "Ctrl+S", "Save", "Save current file"},
-        {Main->acFileSaveAs, "Save &As...", "", "Save As", "Save current file with different name"},
-        {Main->acFileClose, "&Close", "", "Close", "Close current file"},
-        {Main->acFileExit, "退出(&E)", "", "Exit", "Exit application"},
-        {Main->acSwitchGraphicAndGrid, "图形/表格", "F5", "", ""},
-        {Main->acReport, "打印报表", "Ctrl+P", "", ""},
-        {Main->acHelp, "帮助(&H)", "Ctrl+H", "", ""},
+        {Main->acFileNew, "新建(&N)", "Ctrl+N", "新建", "新建一个工程"},
+        {Main->acFileOpen, "打开(&O)", "Ctrl+O", "打开", "打开一个工程文件"},
+        {Main->acFileSave, "保存(&S)", "Ctrl+S", "保存", "保存当前工程"},
+        {Main->acFileSaveAs, "另存为(&A)...", "", "另存为", "将当前工程另存为一个新文件"},
+        {Main->acFileClose, "关闭(&C)", "", "关闭", "关闭当前工程"},
+        {Main->acFileExit, "退出(&E)", "", "退出", "退出程序"},
+        {Main->acSwitchGraphicAndGrid, "图形/表格", "F5", "图形/表格",
+         "在方格网图形和数据录入表格之间切换"},
+        {Main->acReport, "打印报表", "Ctrl+P", "打印报表", "生成、预览和打印土方计算报表"},
+        {Main->acHelp, "帮助(&H)", "Ctrl+H", "帮助", "显示使用说明"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Caption.toStdString());
@@ -97,7 +105,34 @@ TEST_F(MainFormTest, ActionsHaveTheirShortcutsAndHints)
     // The menu's own captions show the same shortcut and hint as their actions.
     QAction* newItem = Main->FileMenu->actions().at(0);
     EXPECT_EQ(newItem->shortcut().toString(), "Ctrl+N");
-    EXPECT_EQ(newItem->statusTip(), "Create a new file");
+    EXPECT_EQ(newItem->statusTip(), "新建一个工程");
+}
+
+// The hints of every command, on the tool bars, in the menus and in the status bar, are
+// Chinese like the rest of the program: no English word in them.
+TEST_F(MainFormTest, EveryHintIsChinese)
+{
+    const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
+    // Names that are names, not English.
+    const QStringList names = {"Excel", "CSV"};
+    auto english = [&](QString text) {
+        for (const QString& name : names) text.remove(name, Qt::CaseInsensitive);
+        return englishWord.match(text).hasMatch();
+    };
+    int checked = 0;
+    for (QAction* action : Main->findChildren<QAction*>()) {
+        // The theme menu lists the styles by their own names.
+        if (action->isSeparator() || action->actionGroup() || action->menu())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_FALSE(english(action->text()));
+        EXPECT_FALSE(english(action->toolTip()));
+        EXPECT_FALSE(english(action->statusTip()));
+        if (!action->statusTip().isEmpty())
+            ++checked;
+    }
+    EXPECT_GE(checked, 15) << "every command has a status bar hint";
+    EXPECT_FALSE(english(Main->btnUncomputed->toolTip()));
 }
 
 TEST_F(MainFormTest, ToolBarsHoldTheirActionsAndTheResultLabelsInOrder)
@@ -138,7 +173,7 @@ TEST_F(MainFormTest, EnablingRuleFollowsTheProjectWindowAndClosingResetsTheLabel
             for (int j = 1; j <= 4; ++j) form->Grid().SetNodeNatural(i, j, "10");
         form->Grid().SetH0("12");
     }
-    EXPECT_EQ(Labels(), QStringList({"0.000", "4800.000", "2400", "12"}));
+    EXPECT_EQ(Labels(), QStringList({"0.000", "4800.000", "2400", "12.000"}));
 
     Main->acSwitchGraphicAndGrid->trigger();
     EXPECT_TRUE(Main->acSwitchGraphicAndGrid->isChecked());
@@ -304,15 +339,75 @@ TEST_F(MainFormTest, ShowHideActionsToggleTheirBarsAndTheirTicks)
     }
 }
 
-TEST_F(MainFormTest, ResultToolBarSitsAtTheRightEndOfTheDock)
+// The results have their own line, where all of them show in full at the program's
+// first width, even with large figures, flush with the right end.
+TEST_F(MainFormTest, ResultToolBarShowsEveryValueAtTheFirstWindowWidth)
 {
-    Main->resize(1200, 700);
     Main->show();
     ProcessEvents();
-    QWidget* last = Main->lblH0;
+    ASSERT_EQ(Main->width(), 1016);
+    Main->SetResultLabels({"1234567.891", "7654321.123", "1440000", "99.991"});
+    Main->UpdateUncomputed();
+    ProcessEvents();
+    for (QWidget* value :
+         std::initializer_list<QWidget*>{Main->lalexcavation, Main->lblFilling, Main->lblArea,
+                                         Main->lblH0, Main->btnUncomputed}) {
+        SCOPED_TRACE(value->objectName().toStdString());
+        EXPECT_TRUE(value->isVisible());
+        QRect shown(value->mapTo(Main.get(), QPoint(0, 0)), value->size());
+        EXPECT_TRUE(Main->rect().contains(shown)) << shown.x() << " " << shown.right();
+        EXPECT_GE(value->width(), value->sizeHint().width()) << "cut off";
+    }
+    QWidget* last = Main->btnUncomputed;
     QPoint right = last->mapTo(Main.get(), QPoint(last->width(), 0));
     EXPECT_GT(right.x(), Main->width() - 60);
-    EXPECT_GT(Main->tlbShowCalcResult->x(), Main->tlbProject->x());
+    EXPECT_GT(Main->tlbShowCalcResult->y(), Main->tlbProject->y());
+}
+
+// A calculator that is not there is said to be missing, with what could be installed.
+TEST_F(MainFormTest, CalculatorButtonSaysWhenNoCalculatorIsInstalled)
+{
+    const QByteArray path = qgetenv("PATH");
+    TTempFolder bin("terrava-ui-bin");
+    qputenv("PATH", QByteArray::fromStdString(bin.File("")));
+    Main->acCallCalc->trigger();
+    ASSERT_EQ(Prompts.Messages().size(), 1);
+    EXPECT_TRUE(Prompts.Messages()[0].startsWith("没有找到可用的计算器程序"));
+    EXPECT_TRUE(Prompts.Messages()[0].contains("gnome-calculator"));
+
+    // One installed: it is started, and nothing is said.
+    const std::string marker = bin.File("started");
+    const std::string program = bin.File("xcalc");
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\necho started > '" << marker << "'\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    Main->acCallCalc->trigger();
+    qputenv("PATH", path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(marker); }));
+    EXPECT_EQ(Prompts.Messages().size(), 1);
+}
+
+// The guide comes with the program and opens beside it, in Chinese, on the subjects a
+// new user needs.
+TEST_F(MainFormTest, HelpShowsTheUserGuide)
+{
+    Main->show();
+    ProcessEvents();
+    Main->acHelp->trigger();
+    auto* help = Main->findChild<THelpForm*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(help->isModal());
+    EXPECT_EQ(help->windowTitle(), "帮助");
+    const QString text = help->Browser->toPlainText();
+    for (const char* subject :
+         {"建立方格网", "输入标高", "查看图形", "报表", "导出", "F5", "二次方格化"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(subject))) << subject;
+    // Asked again, the same window comes to the front.
+    Main->HelpMenu->actions().at(0)->trigger();
+    EXPECT_EQ(Main->findChildren<THelpForm*>().size(), 1);
 }
 
 TEST_F(MainFormTest, ShortcutsRunTheirCommandsOnlyWhileEnabled)

@@ -88,7 +88,7 @@ TEST_F(ProjectFormTest, SettingsAreWrittenRecomputedAndSavedToTheWorkingCopy)
     EXPECT_EQ(Main->lblArea->text(), "400");
     EXPECT_EQ(Main->lblFilling->text(), "204.000");
     EXPECT_EQ(Main->lalexcavation->text(), "12.500");
-    EXPECT_EQ(Main->lblH0->text(), "10.5");
+    EXPECT_EQ(Main->lblH0->text(), "10.500");
 
     TTestGrid saved = OnDisk(*form);
     EXPECT_EQ(saved.Grid->Name(), "新名称");

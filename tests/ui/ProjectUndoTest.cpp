@@ -52,6 +52,25 @@ TEST_F(ProjectUndoTest, EveryKindOfEditIsUndoneAndRedoneByTheEditMenu)
              form->SetPrjCalc();
          }},
         {"clear design", [&] { form->RunEdit(std::make_unique<TClearDesign>()); }},
+        {"filled-in subdivision",
+         [&] { form->RunEdit(std::make_unique<TSubdivideSquare>(1, 3, 2, true)); }},
+        {"saddle setting",
+         [&] {
+             Prompts.Dialogs.push_back([](QDialog& dialog) {
+                 auto& settings = dynamic_cast<TSetCalFrm&>(dialog);
+                 settings.CheckBoxSaddle->setChecked(true);
+                 settings.ButtonOKClick();
+                 return settings.result();
+             });
+             form->SetPrjCalc();
+         }},
+        {"pasted block",
+         [&] { form->DataEntry().PasteIntoMatrix(2, 1, "9.5\t9.75\n10\t10.25\n", true); }},
+        {"imported matrix",
+         [&] {
+             form->ImportElevations(
+                 false, {{"1", "2", "3", "4"}, {"5", "6", "7", "8"}, {"9", "10", "11", "12"}});
+         }},
     };
     for (const auto& c : cases) {
         TProjectSnapshot before = Snapshot(*form);

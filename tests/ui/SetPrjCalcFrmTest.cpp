@@ -254,6 +254,20 @@ TEST_F(SettingsDialogTest, SavedSettingsOpenAgainAsTyped)
     EXPECT_TRUE(again.EditSludge->isEnabled());
 }
 
+// Saddles are computed by prisms only when the project asks for it; off at first.
+TEST_F(SettingsDialogTest, SaddleByPrismsIsAProjectSetting)
+{
+    EXPECT_FALSE(Form->CheckBoxSaddle->isChecked());
+    Form->CheckBoxSaddle->setChecked(true);
+    Form->ButtonOKClick();
+    ASSERT_EQ(Form->result(), QDialog::Accepted);
+    Form->SaveSettings(Grid);
+    EXPECT_TRUE(Grid.SaddleByPrisms());
+    TSetCalFrm again;
+    again.Initialize(*Project.Reopen());
+    EXPECT_TRUE(again.CheckBoxSaddle->isChecked());
+}
+
 TEST_F(SettingsDialogTest, TurningTheSplitOffClearsTheShares)
 {
     SetPercentages({"25", "25", "25", "25"});

@@ -238,6 +238,10 @@ int CommandSet(TArgs& args, std::ostream& out)
                 TProjectSettings settings;
                 settings.AutoH0 = OnOff(args.Take("on or off"), option);
                 RunSettings(document, settings);
+            } else if (option == "--saddle-prisms") {
+                TProjectSettings settings;
+                settings.SaddleByPrisms = OnOff(args.Take("on or off"), option);
+                RunSettings(document, settings);
             } else if (option == "--side") {
                 TProjectSettings settings;
                 settings.SideLength = PositiveInt(args.Take("the side length"), option);
@@ -322,14 +326,19 @@ int CommandSummary(TArgs& args, std::ostream& out)
         auto model = KDMEngine()->CreateModel(true, 0);
         KDMEngine()->CreateReader()->LoadFromFile(file, model.Get(), true);
         auto grid = TSquareGrid::Create(model);
+        const auto uncomputed = grid->UncomputedSquares();
         if (json) {
-            WriteProjectJson(*model, text);
+            std::vector<std::string> names;
+            names.reserve(uncomputed.size());
+            for (const TSquareBase* square : uncomputed) names.push_back(square->Name());
+            WriteProjectJson(*model, names, text);
         } else {
             TResultLabels labels = ResultLabelsOf(*grid);
             text << "挖方(m3): " << labels.Excavation << "\n"
                  << "填方(m3): " << labels.Filling << "\n"
                  << "面积(m2): " << labels.Area << "\n"
-                 << "平均设计标高(m): " << labels.H0 << "\n";
+                 << "平均设计标高(m): " << labels.H0 << "\n"
+                 << "未计算方格: " << uncomputed.size() << "\n";
         }
     } catch (const EKDMException& e) {
         // The grid's checks and the fields' own errors do not know the file.
@@ -374,7 +383,8 @@ std::string CliUsage()
     return "usage:\n"
            "  terrava-cli new OUT.ewcdb --rows R --cols C --side S [--name NAME] [--force]\n"
            "  terrava-cli import FILE --natural NATURAL.csv [--design DESIGN.csv]\n"
-           "  terrava-cli set FILE [--h0 X] [--auto-h0 on|off] [--side S]\n"
+           "  terrava-cli set FILE [--h0 X] [--auto-h0 on|off] [--side S] [--saddle-prisms "
+           "on|off]\n"
            "      [--mode SQUARE 0|1|2] [--counted SQUARE on|off] [--only-extra SQUARE on|off]\n"
            "      [--extra SQUARE CUT FILL] [--natural SQUARE A|B|C|D VALUE]\n"
            "      [--design SQUARE A|B|C|D VALUE] [--square-h0 SQUARE VALUE]\n"

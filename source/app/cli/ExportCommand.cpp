@@ -12,6 +12,7 @@
 #include "KDMDBGridUtils.h"
 #include "KDMEngineUtils.h"
 #include "KDMGridSettings.h"
+#include "KDMSquareStates.h"
 #include "OffscreenApplication.h"
 #include "SquareGrid.h"
 
@@ -37,6 +38,7 @@ int CommandExport(const std::vector<std::string>& args, std::ostream& out)
     std::unique_ptr<QApplication> application = OffscreenApplication();
     TKDMDBDataSource source(grid->SquareTable(), grid->ChildSquareTable(), grid->ProjectTable(),
                             nullptr);
+    MarkUncomputedSquares(source);
     TKDMDBGrid table;
     table.LoadSettings(QString::fromStdString(ProgramFile(GridSettingsFileName)));
     table.SetDataSource(&source);

@@ -110,7 +110,8 @@ std::string JsonNumber(double value)
     return std::string(text, result.ptr);
 }
 
-void WriteProjectJson(IKDMModel& model, std::ostream& out)
+void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomputed,
+                      std::ostream& out)
 {
     auto database = model.DatabaseByName(ProjectDatabaseName);
     auto project = database->TableByName("Project");
@@ -128,5 +129,8 @@ void WriteProjectJson(IKDMModel& model, std::ostream& out)
         }
         out << "]";
     }
-    out << "}\n";
+    out << ",\n\"Uncomputed\":[";
+    for (std::size_t k = 0; k < uncomputed.size(); ++k)
+        out << (k ? "," : "") << JsonString(uncomputed[k]);
+    out << "]}\n";
 }

@@ -1,16 +1,19 @@
 // A project's records as JSON, for scripts: {"Project": {...}, "Square": [...],
-// "ChildSquare": [...]}, each record an object keyed by the engine's field names in the
-// order of the schema. Numbers are JSON numbers (the shortest text that reads back the
-// same), texts strings, booleans true/false, an empty field null.
+// "ChildSquare": [...], "Uncomputed": [...]}, each record an object keyed by the engine's field
+// names in the order of the schema. Numbers are JSON numbers (the shortest text that reads back the
+// same), texts strings, booleans true/false, an empty field null. "Uncomputed" lists the
+// names of the squares counted as 0 because they could not be computed.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IKDMModel;
 
-void WriteProjectJson(IKDMModel& model, std::ostream& out);
+void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomputed,
+                      std::ostream& out);
 
 // A JSON string literal of UTF-8 text; bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(std::string_view text);

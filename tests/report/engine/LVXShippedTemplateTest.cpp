@@ -207,6 +207,47 @@ TEST(LVXShippedTemplate, PlanCarriesChildrenAndZeroPoints)
     EXPECT_DOUBLE_EQ(a1.Height[0], 0.5);
 }
 
+// A counted square without volumes says so in its 计算 cell instead of "是".
+TEST(LVXShippedTemplate, UncomputedSquaresAreMarked)
+{
+    TFakeProject project = MakeFakeProject({1, 7, false, false});
+    // Counted, but not computable.
+    project.Square->AddRecord({std::int64_t{99},
+                               std::string("B1"),
+                               std::int64_t{2},
+                               std::int64_t{1},
+                               0.0,
+                               0.0,
+                               0.0,
+                               0.0,
+                               std::int64_t{0},
+                               true,
+                               false,
+                               0.0,
+                               0.0,
+                               std::int64_t{0},
+                               0.0,
+                               0.0,
+                               -1.0,
+                               -1.0,
+                               -1.0,
+                               -1.0,
+                               std::int64_t{0}});
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    const auto result = BuildReport(ShippedTemplate(), project.Store.Get(), nullptr, pages.Get());
+    const auto rows = MatrixTexts(*result);
+    struct TCase {
+        const char* Square;
+        const char* Shown;
+    };
+    // A1 is counted and computed; A7 (the seventh) is left out of the totals.
+    for (const TCase& c : {TCase{"A1", "是"}, TCase{"A7", "否"}, TCase{"B1", "未计算"}}) {
+        const int row = FindRow(rows, c.Square);
+        ASSERT_GT(row, 0) << c.Square;
+        EXPECT_EQ(rows[row][10], c.Shown) << c.Square;
+    }
+}
+
 // A project without squares (and an empty ChildSquare source) still gives a statement.
 TEST(LVXShippedTemplate, EmptyProjectBuilds)
 {

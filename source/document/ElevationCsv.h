@@ -27,3 +27,9 @@ using TElevationMatrix = std::vector<std::vector<std::string>>;
 TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int nodeCols,
                                    const std::string& fileName);
 TElevationMatrix ReadElevationCsv(const std::string& fileName, int nodeRows, int nodeCols);
+
+// A rectangular block of values as spreadsheets copy it: lines of cells separated by
+// tabs, or by commas when the block has no tab. Every line must have as many cells as the
+// first; every value must pass the rule of a typed elevation. The place of a fault is
+// reported with the name "剪贴板".
+TElevationMatrix ParseElevationBlock(std::string_view text);

@@ -77,4 +77,50 @@ TEST(ElevationCsv, MissingFileSaysSo)
     }
 }
 
+// A block copied from a spreadsheet: tabs between cells, or commas when there is no tab.
+TEST(ElevationBlock, ReadsTabOrCommaSeparatedRectangles)
+{
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        TElevationMatrix Block;
+    };
+    const TCase cases[] = {
+        {"Tabs", "100.5\t101\r\n99\t\r\n", {{"100.5", "101"}, {"99", ""}}},
+        {"Commas", "1,2,3\n4, 5 ,6", {{"1", "2", "3"}, {"4", "5", "6"}}},
+        // With tabs a comma is no separator, and so no elevation either: see below.
+        {"OneValue", "-2.75\n", {{"-2.75"}}},
+        {"Column", "1\n2\n3\n\n", {{"1"}, {"2"}, {"3"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseElevationBlock(c.Text), c.Block) << c.Name;
+}
+
+TEST(ElevationBlock, RefusesWithThePlaceOfTheFault)
+{
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        int Line, Cell;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {"Ragged", "1\t2\n3\n", 2, 0, "1 cells where the first line has 2"},
+        {"Letters", "1\t2\n3\tx\n", 2, 2, "\"x\" is not an elevation"},
+        {"CommaInsideTabs", "1,5\t2\n", 1, 1, "\"1,5\""},
+        {"Empty", "\n\n", 0, 0, "no values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            ParseElevationBlock(c.Text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EElevationCsv& e) {
+            EXPECT_EQ(e.Line(), c.Line);
+            EXPECT_EQ(e.Cell(), c.Cell);
+            EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("剪贴板", 0), 0u) << e.what();
+        }
+    }
+}
+
 }  // namespace

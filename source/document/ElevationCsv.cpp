@@ -53,10 +53,9 @@ std::vector<std::string> SplitCells(std::string_view line, const std::string& fi
     return cells;
 }
 
-}  // namespace
-
-TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int nodeCols,
-                                   const std::string& fileName)
+// The lines of a text, without their CR LF or LF ends; blank lines at the end are what
+// editors and spreadsheets leave, and go.
+std::vector<std::string_view> SplitLines(std::string_view text)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -69,8 +68,29 @@ TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int node
         lines.push_back(line);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
-    // Blank lines at the end are what editors leave; anywhere else they are a fault.
     while (!lines.empty() && IsBlankText(lines.back())) lines.pop_back();
+    return lines;
+}
+
+// Trims each cell and checks it is an elevation.
+void CheckValues(std::vector<std::string>& cells, const std::string& fileName, int lineNo)
+{
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+        std::string value(TrimBlanks(cells[j]));
+        if (!IsFloatInputText(value)) {
+            throw EElevationCsv(fileName, lineNo, static_cast<int>(j) + 1,
+                                "\"" + value + "\" is not an elevation");
+        }
+        cells[j] = std::move(value);
+    }
+}
+
+}  // namespace
+
+TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int nodeCols,
+                                   const std::string& fileName)
+{
+    std::vector<std::string_view> lines = SplitLines(text);
 
     TElevationMatrix matrix;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -88,14 +108,7 @@ TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int node
                 std::to_string(cells.size()) + " cells where a grid of " +
                     std::to_string(nodeCols - 1) + " columns has " + std::to_string(nodeCols));
         }
-        for (std::size_t j = 0; j < cells.size(); ++j) {
-            std::string value(TrimBlanks(cells[j]));
-            if (!IsFloatInputText(value)) {
-                throw EElevationCsv(fileName, lineNo, static_cast<int>(j) + 1,
-                                    "\"" + value + "\" is not an elevation");
-            }
-            cells[j] = std::move(value);
-        }
+        CheckValues(cells, fileName, lineNo);
         matrix.push_back(std::move(cells));
     }
     if (static_cast<int>(matrix.size()) < nodeRows) {
@@ -113,4 +126,37 @@ TElevationMatrix ReadElevationCsv(const std::string& fileName, int nodeRows, int
     if (!text)
         throw EElevationCsv(fileName, 0, 0, "cannot be read");
     return ParseElevationCsv(*text, nodeRows, nodeCols, fileName);
+}
+
+TElevationMatrix ParseElevationBlock(std::string_view text)
+{
+    static const std::string Name = "剪贴板";
+    std::vector<std::string_view> lines = SplitLines(text);
+    if (lines.empty())
+        throw EElevationCsv(Name, 0, 0, "no values");
+    const bool tabs = text.find('\t') != std::string_view::npos;
+    TElevationMatrix matrix;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const int lineNo = static_cast<int>(k) + 1;
+        std::vector<std::string> cells;
+        if (tabs) {
+            std::string_view line = lines[k];
+            for (auto tab = line.find('\t');; tab = line.find('\t')) {
+                cells.emplace_back(line.substr(0, tab));
+                if (tab == std::string_view::npos)
+                    break;
+                line.remove_prefix(tab + 1);
+            }
+        } else {
+            cells = SplitCells(lines[k], Name, lineNo);
+        }
+        if (k > 0 && cells.size() != matrix.front().size()) {
+            throw EElevationCsv(Name, lineNo, 0,
+                                std::to_string(cells.size()) + " cells where the first line has " +
+                                    std::to_string(matrix.front().size()));
+        }
+        CheckValues(cells, Name, lineNo);
+        matrix.push_back(std::move(cells));
+    }
+    return matrix;
 }
