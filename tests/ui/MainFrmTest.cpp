@@ -403,7 +403,7 @@ TEST_F(MainFormTest, HelpShowsTheUserGuide)
     EXPECT_EQ(help->windowTitle(), "帮助");
     const QString text = help->Browser->toPlainText();
     for (const char* subject :
-         {"建立方格网", "输入标高", "查看图形", "报表", "导出", "F5", "二次方格化"})
+         {"建立方格网", "输入标高", "查看图形", "报表", "导出", "F5", "二次方格化", "撤销"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(subject))) << subject;
     // Asked again, the same window comes to the front.
     Main->HelpMenu->actions().at(0)->trigger();
