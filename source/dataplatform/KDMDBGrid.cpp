@@ -7,7 +7,8 @@
 #include <QScrollBar>
 
 #include "KDMDBDataSource.h"
-#include "KDMDBGridContent.h"
+#include "KDMDBGridLook.h"
+#include "KDMDataSourceContent.h"
 #include "KDMGridDelegate.h"
 #include "KDMGridHeader.h"
 
@@ -15,7 +16,8 @@ TKDMDBGrid::TKDMDBGrid(QWidget* parent)
     : QTreeView(parent),
       Header(new TKDMGridHeader(this)),
       Delegate(new TKDMGridDelegate(this)),
-      GridContent(std::make_unique<TKDMDBGridContent>(*this))
+      GridLook(std::make_unique<TKDMDBGridLook>(*this)),
+      GridContent(std::make_unique<TKDMDataSourceContent>(GridSettings, *GridLook))
 {
     setHeader(Header);
     Header->setStretchLastSection(false);
@@ -105,6 +107,7 @@ void TKDMDBGrid::SetDataSource(TKDMDBDataSource* source)
     else if (source)
         GridSettings = source->Settings();
     Source = source;
+    GridContent->SetDataSource(source);
     setModel(source);
     FixedView->setModel(source);
     FixedView->setSelectionModel(selectionModel());
@@ -113,11 +116,7 @@ void TKDMDBGrid::SetDataSource(TKDMDBDataSource* source)
 
 void TKDMDBGrid::ApplyLayout()
 {
-    QFont font = this->font();
-    if (!GridSettings.FontName().isEmpty())
-        font.setFamily(GridSettings.FontName());
-    if (GridSettings.FontSize() > 0)
-        font.setPointSizeF(GridSettings.FontSize());
+    const QFont font = KDMGridFont(GridSettings, this->font());
     setFont(font);
     FixedView->setFont(font);
     Header->SetSettings(&GridSettings);

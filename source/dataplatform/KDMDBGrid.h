@@ -15,7 +15,8 @@
 
 class QKeyEvent;
 class IKDMGridContent;
-class TKDMDBGridContent;
+class TKDMDataSourceContent;
+class TKDMDBGridLook;
 class TKDMGridDelegate;
 class TKDMGridHeader;
 
@@ -101,5 +102,6 @@ private:
     TKDMGridDelegate* Delegate;
     QTreeView* FixedView = nullptr;
     TKDMGridHeader* FixedHeader = nullptr;
-    std::unique_ptr<TKDMDBGridContent> GridContent;
+    std::unique_ptr<TKDMDBGridLook> GridLook;
+    std::unique_ptr<TKDMDataSourceContent> GridContent;
 };

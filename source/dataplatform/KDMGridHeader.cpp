@@ -4,6 +4,8 @@
 #include <QStyleOptionHeader>
 #include <algorithm>
 
+#include "KDMGridLook.h"
+
 TKDMGridHeader::TKDMGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(false);
@@ -33,7 +35,7 @@ int TKDMGridHeader::TitleRowHeight() const
 QSize TKDMGridHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
-    int row = std::max(size.height(), fontMetrics().height() + 8);
+    int row = std::max(size.height(), KDMTitleRowHeight(fontMetrics().height()));
     size.setHeight(row * TitleRowCount());
     return size;
 }

@@ -593,8 +593,8 @@ void TMainForm::acExportExcelExecute()
     prompts.ShowInformation = [](QWidget* parent, const QString& text) {
         ShowMessage(text, parent);
     };
-    TKDMDBGridToExcel::ExportGridToExcel(*form->DataEntry().frmGridInData->ggSquareData, true, true,
-                                         false, this, prompts);
+    ExportGridToExcel(*form->DataEntry().frmGridInData->ggSquareData, true, true, false, this,
+                      prompts);
 }
 
 // The report shows the project as it stands, saved or not: it reads the working copy,

@@ -3,55 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "CliTestSupport.h"
 #include "DecimalText.h"
+#include "SampleSiteProject.h"
 
 namespace {
 
 const std::string DataFolder = TERRAVA_SAMPLE_DATA;
 const std::string SampleFolder = TERRAVA_SHIPPED_SAMPLE;
 
-// The scenarios of commands.txt: each begins with "new", "#" lines are comments.
-std::vector<std::vector<std::vector<std::string>>> Scenarios()
-{
-    std::vector<std::vector<std::vector<std::string>>> scenarios;
-    std::istringstream lines(ReadBytes(DataFolder + "/commands.txt"));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
-        if (command.empty() || command[0][0] == '#')
-            continue;
-        if (command[0] == "new")
-            scenarios.emplace_back();
-        scenarios.back().push_back(command);
-    }
-    return scenarios;
-}
-
 class SampleSite : public ::testing::Test, protected TCliFixture {
 protected:
     nlohmann::json Expected = nlohmann::json::parse(ReadBytes(DataFolder + "/expected.json"));
 
-    // Runs a scenario's commands but the summary; FILE is the project, CSV names are the
-    // fixture's files.
-    void Replay(const std::vector<std::vector<std::string>>& scenario)
+    // Runs a scenario's commands but the summary.
+    void Replay(const TSampleScenario& scenario)
     {
-        for (auto command : scenario) {
-            if (command[0] == "summary")
-                continue;
-            for (auto& word : command) {
-                if (word == "FILE")
-                    word = File("site.ewcdb");
-                else if (word.ends_with(".csv"))
-                    word = DataFolder + "/" + word;
-            }
-            std::ostringstream out, err;
-            ASSERT_EQ(RunCli(command, out, err), 0) << err.str();
-        }
+        const std::string failure = ReplaySampleScenario(scenario, DataFolder, File("site.ewcdb"));
+        ASSERT_TRUE(failure.empty()) << failure;
     }
 
     void ExpectNear(double actual, double expected, const std::string& what) const
@@ -90,7 +61,7 @@ protected:
 
 TEST_F(SampleSite, EveryScenarioMatchesTheIndependentFigures)
 {
-    auto scenarios = Scenarios();
+    auto scenarios = SampleScenarios(DataFolder);
     ASSERT_EQ(scenarios.size(), Expected["scenarios"].size());
     for (std::size_t s = 0; s < scenarios.size(); ++s) {
         SCOPED_TRACE("scenario " + std::to_string(s + 1));

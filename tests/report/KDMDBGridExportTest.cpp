@@ -13,6 +13,7 @@
 #include "KDMDBGridUtils.h"
 #include "KDMSquareStates.h"
 #include "LocalFiles.h"
+#include "SampleSiteProject.h"
 #include "SmallSite.h"
 #include "XlsReadBack.h"
 
@@ -52,6 +53,36 @@ json Values(const json& sheet)
     for (const json& cell : sheet["cells"])
         values.push_back(json::array({cell[0], cell[1], cell[2], cell[3]}));
     return values;
+}
+
+// Every record of an Excel 97 workbook's stream: the globals and each sheet, EOF after EOF.
+std::vector<std::pair<std::uint16_t, std::string>> AllRecords(const std::string& path)
+{
+    const std::string stream = ReadWorkbookStreamBack(path);
+    std::vector<std::pair<std::uint16_t, std::string>> all;
+    for (std::size_t offset = 0; offset + 4 <= stream.size();) {
+        const auto part = BiffRecords(stream, offset);
+        for (const auto& record : part) offset += 4 + record.second.size();
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// Where two Excel 97 workbooks first differ, record by record; empty when they do not.
+std::string FirstRecordDifference(const std::string& path, const std::string& expectedPath)
+{
+    const auto records = AllRecords(path);
+    const auto expected = AllRecords(expectedPath);
+    for (std::size_t i = 0; i < std::max(records.size(), expected.size()); ++i) {
+        if (i >= records.size() || i >= expected.size() || records[i] != expected[i]) {
+            auto type = [](const auto& list, std::size_t k) {
+                return k < list.size() ? std::to_string(list[k].first) : std::string("none");
+            };
+            return "record " + std::to_string(i) + " of " + std::to_string(expected.size()) +
+                   ": type " + type(records, i) + " where " + type(expected, i) + " was expected";
+        }
+    }
+    return {};
 }
 
 // A 2 x 3 site with elevations, FG1_2 subdivided in two, FG2_1 not counted.
@@ -220,7 +251,7 @@ protected:
             return chosen;
         };
         prompts.ShowInformation = [&](QWidget*, const QString& text) { Shown.push_back(text); };
-        return TKDMDBGridToExcel::ExportGridToExcel(*Grid, true, true, false, nullptr, prompts);
+        return ExportGridToExcel(*Grid, true, true, false, nullptr, prompts);
     }
     QStringList Asked, Shown;
 };
@@ -294,6 +325,31 @@ TEST_F(KDMDBGridExportTest, TheToolExportsTheSavedProject)
               Values(ReadXlsBack(Path("direct.xls"))["sheets"][0]));
     EXPECT_EQ(ReadXlsxBack(Path("tool.xlsx"))["sheets"][0]["nrows"], 13);
     EXPECT_FALSE(std::filesystem::exists(Path("tool.csv")));
+}
+
+// The tool lays the table out without the window's widget. For the sample site its
+// workbooks are the ones the table window writes (as the tool wrote them through the widget
+// before): the Excel 97 file to the byte, the Excel 2007 one part by part but the time in it.
+TEST(KDMDBGridExportSample, TheToolWritesTheTableWindowsWorkbooks)
+{
+    TTempFolder folder;
+    const std::string project = folder.File("site.ewcdb");
+    TTestGrid site = OpenSampleProject(TERRAVA_SHIPPED_SAMPLE, project);
+    auto source = MakeSource(site);
+    auto grid = MakeShippedGrid(*source);
+    for (const std::string extension : {"xls", "xlsx"}) {
+        SCOPED_TRACE(extension);
+        TKDMDBGridToExcel::ExportContentToFile(
+            grid->Content(), QString::fromStdString(folder.File("window." + extension)), true,
+            true, false);
+        const std::string command = std::string(TERRAVA_CLI) + " export '" + project + "' '" +
+                                    folder.File("tool." + extension) + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    EXPECT_EQ(FirstRecordDifference(folder.File("tool.xls"), folder.File("window.xls")), "");
+    EXPECT_TRUE(ReadBytes(folder.File("tool.xls")) == ReadBytes(folder.File("window.xls")));
+    EXPECT_EQ(RunJsonReader(TERRAVA_TEST_TOOLS "/xlsx_parts.py", folder.File("tool.xlsx")),
+              RunJsonReader(TERRAVA_TEST_TOOLS "/xlsx_parts.py", folder.File("window.xlsx")));
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 #include "ExportCommand.h"
 
-#include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <filesystem>
 #include <memory>
 
 #include "CliCommands.h"
 #include "CliError.h"
 #include "KDMDBDataSource.h"
-#include "KDMDBGrid.h"
-#include "KDMDBGridUtils.h"
+#include "KDMDBGridToExcel.h"
+#include "KDMDataSourceContent.h"
 #include "KDMEngineUtils.h"
+#include "KDMGridLook.h"
 #include "KDMGridSettings.h"
 #include "KDMSquareStates.h"
 #include "OffscreenApplication.h"
@@ -35,15 +36,16 @@ int CommandExport(const std::vector<std::string>& args, std::ostream& out)
     KDMEngine()->CreateReader()->LoadFromFile(file, model.Get(), true);
     auto grid = TSquareGrid::Create(model);
 
-    std::unique_ptr<QApplication> application = OffscreenApplication();
-    TKDMDBDataSource source(grid->SquareTable(), grid->ChildSquareTable(), grid->ProjectTable(),
-                            nullptr);
+    // The table as the window lays it out when it opens, without the window: the settings
+    // give the columns, the font's metrics (which want an application of Qt Gui) the rows.
+    std::unique_ptr<QGuiApplication> application = OffscreenApplication<QGuiApplication>();
+    TKDMDBDataSource source(grid->SquareTable(), grid->ChildSquareTable(), grid->ProjectTable());
     MarkUncomputedSquares(source);
-    TKDMDBGrid table;
-    table.LoadSettings(QString::fromStdString(ProgramFile(GridSettingsFileName)));
-    table.SetDataSource(&source);
-    const int sheets =
-        TKDMDBGridToExcel::ExportContentToFile(table.Content(), target, true, true, false);
+    source.ApplySettings(
+        TKDMGridSettings::LoadFromFile(QString::fromStdString(ProgramFile(GridSettingsFileName))));
+    const TKDMSettingsLook look(source.Settings());
+    const TKDMDataSourceContent table(source.Settings(), look, &source);
+    const int sheets = TKDMDBGridToExcel::ExportContentToFile(table, target, true, true, false);
     out << "wrote " << source.FlatRowCount() << " rows to " << args[1];
     if (sheets > 1)
         out << " on " << sheets << " sheets, each with the title rows";

@@ -75,7 +75,7 @@ int CommandReport(const std::vector<std::string>& args, std::ostream& out)
     auto model = LoadReportModel(request.ProjectFile, true);
 
     // Declared first, so the engine's objects are gone before the application is.
-    std::unique_ptr<QApplication> application = OffscreenApplication();
+    std::unique_ptr<QApplication> application = OffscreenApplication<QApplication>();
     TLVXReportObjects report(LVXEngine());
     report.MetaData->LoadFromFile(request.TemplateFile);
     FillReportDataStore(report.Store.Get(), model.Get());
