@@ -86,7 +86,11 @@ TEST_F(CliExport, TheSampleSiteReadsBackWithTheIndependentFigures)
                     tolerance);
         EXPECT_NEAR(row.at(column["填方量"]).get<double>(), record["FillingVolume"].get<double>(),
                     tolerance);
-        EXPECT_EQ(row.at(column["本方格计算"]), record["NeedCalc"].get<bool>() ? "是" : "否");
+        // A square to compute that cannot be says so instead of "yes".
+        const bool uncomputed = record["NeedCalc"].get<bool>() && !record["CanCalc"].get<bool>() &&
+                                !record["OnlyCalcByUser"].get<bool>();
+        EXPECT_EQ(row.at(column["本方格计算"]),
+                  uncomputed ? "未计算" : record["NeedCalc"].get<bool>() ? "是" : "否");
         const bool square = record["Name"].get<std::string>().find(':') == std::string::npos;
         if (square && record["NeedCalc"].get<bool>()) {
             cut += record["ExcavationVolume"].get<double>();

@@ -336,6 +336,7 @@ TEST(KDMDBGridExportSample, TheToolWritesTheTableWindowsWorkbooks)
     const std::string project = folder.File("site.ewcdb");
     TTestGrid site = OpenSampleProject(TERRAVA_SHIPPED_SAMPLE, project);
     auto source = MakeSource(site);
+    MarkUncomputedSquares(*source);  // as the table window shows them
     auto grid = MakeShippedGrid(*source);
     for (const std::string extension : {"xls", "xlsx"}) {
         SCOPED_TRACE(extension);
