@@ -235,13 +235,16 @@ QWidget* TLVXDesignDialog::CreatePageTab()
         {MarginTopBox, &TLVXPageSetup::MarginTopMm},
         {MarginRightBox, &TLVXPageSetup::MarginRightMm},
         {MarginBottomBox, &TLVXPageSetup::MarginBottomMm}};
-    for (const auto& [box, margin] : margins)
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this, margin](double value) {
+    // Named copies, not a structured binding: older compilers cannot capture those.
+    for (const auto& entry : margins) {
+        const auto margin = entry.second;
+        connect(entry.first, &QDoubleSpinBox::valueChanged, this, [this, margin](double value) {
             if (Loading)
                 return;
             Edited().Page.*margin = value;
             Edit();
         });
+    }
     return tab;
 }
 
