@@ -60,20 +60,20 @@ TLVXValue Compare(const QString& op, const TLVXValue& a, const TLVXValue& b)
     return TLVXValue::FromBool(result);
 }
 
-TLVXValue EvaluateBinary(const TNode& node, ILVXEvalContext& context)
+// The operator of node applied to a, its left operand's value, and its right operand.
+TLVXValue ApplyBinary(const TNode& node, const TLVXValue& a, ILVXEvalContext& context)
 {
     const QString& op = node.Name;
     if (op == QLatin1String("and")) {
-        if (!Evaluate(*node.Args[0], context).ToBool())
+        if (!a.ToBool())
             return TLVXValue::FromBool(false);
         return TLVXValue::FromBool(Evaluate(*node.Args[1], context).ToBool());
     }
     if (op == QLatin1String("or")) {
-        if (Evaluate(*node.Args[0], context).ToBool())
+        if (a.ToBool())
             return TLVXValue::FromBool(true);
         return TLVXValue::FromBool(Evaluate(*node.Args[1], context).ToBool());
     }
-    const TLVXValue a = Evaluate(*node.Args[0], context);
     const TLVXValue b = Evaluate(*node.Args[1], context);
     if (op == QLatin1String("&") || (op == QLatin1String("+") && (IsText(a) || IsText(b))))
         return TLVXValue::FromText(a.ToText() + b.ToText());
@@ -95,6 +95,22 @@ TLVXValue EvaluateBinary(const TNode& node, ILVXEvalContext& context)
     if (op == QLatin1String("/"))
         return TLVXValue::FromNumber(x / y);
     return TLVXValue::FromNumber(std::fmod(x, y));
+}
+
+// Operators of one level associate to the left, so a chain a+b+...+z is a tree as deep as
+// it is long: walked down its left edge and evaluated back up in a loop.
+TLVXValue EvaluateBinary(const TNode& node, ILVXEvalContext& context)
+{
+    std::vector<const TNode*> chain;
+    const TNode* left = &node;
+    while (left->Kind == TNode::TKind::Binary) {
+        chain.push_back(left);
+        left = left->Args[0].get();
+    }
+    TLVXValue value = Evaluate(*left, context);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        value = ApplyBinary(**it, value, context);
+    return value;
 }
 
 TLVXValue EvaluateAggregate(const TNode& node, ILVXEvalContext& context)
@@ -234,6 +250,23 @@ TLVXValue Evaluate(const TNode& node, ILVXEvalContext& context)
 }
 
 }  // namespace
+
+TLVXExpression::TNode::~TNode()
+{
+    std::vector<std::shared_ptr<const TNode>> pending;
+    const auto release = [&pending](std::vector<std::shared_ptr<const TNode>>& args) {
+        for (auto& arg : args)
+            if (arg && arg.use_count() == 1)
+                pending.push_back(std::move(arg));
+    };
+    release(Args);
+    while (!pending.empty()) {
+        std::shared_ptr<const TNode> last = std::move(pending.back());
+        pending.pop_back();
+        // The only owner: its children can be taken before it goes.
+        release(const_cast<TNode&>(*last).Args);
+    }
+}
 
 TLVXExpression::TLVXExpression() = default;
 TLVXExpression::~TLVXExpression() = default;

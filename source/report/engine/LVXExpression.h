@@ -44,6 +44,12 @@ struct TLVXValue {
     QString ToText(int decimals = -1) const;
 };
 
+// Bounds of an expression's text: templates come from outside. Beyond them an expression
+// is refused, so neither parsing nor evaluation can exhaust the stack.
+inline constexpr qsizetype LVXMaxExpressionLength = 100000;  // characters
+// Levels of parentheses, function arguments, not and signs inside one another.
+inline constexpr int LVXMaxExpressionNesting = 128;
+
 // A number as text: fixed decimals when decimals >= 0, else the general format (up to
 // ten decimals, no trailing zeros); never "-0".
 QString LVXFormatNumber(double value, int decimals = -1);

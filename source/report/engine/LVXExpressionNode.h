@@ -10,6 +10,12 @@ struct TLVXExpression::TNode {
     QString Source;  // Field, Aggregate
     QString Name;    // Field, Variable, operator, function
     std::vector<std::shared_ptr<const TNode>> Args;
+
+    TNode() = default;
+    TNode(const TNode&) = delete;
+    TNode& operator=(const TNode&) = delete;
+    // Releases a deep tree (a long chain of operators) without recursing.
+    ~TNode();
 };
 
 namespace lvxexpr {

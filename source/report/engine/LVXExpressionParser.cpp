@@ -1,9 +1,15 @@
-// Reads expression text into its syntax tree, by recursive descent.
+// Reads expression text into its syntax tree, by recursive descent. Templates come from
+// outside, so the text's length and its nesting are bounded: the descent and the
+// evaluation recurse once per level of nesting, and a chain of operators at one level
+// (1+1+...+1) is a loop, not a recursion.
 #include "LVXExpressionNode.h"
 #include "LVXInterface.h"
 
 namespace lvxexpr {
 namespace {
+
+// The longest text shown in a message; longer ones are cut.
+constexpr qsizetype MessageExcerpt = 80;
 
 bool IsIdentStart(QChar c)
 {
@@ -25,24 +31,53 @@ public:
 
     TNodePtr Parse()
     {
+        if (Text.size() > LVXMaxExpressionLength)
+            Fail(QStringLiteral("表达式长 %1 个字符，超过了 %2 个字符的上限")
+                     .arg(Text.size())
+                     .arg(LVXMaxExpressionLength));
         Skip();
         if (Pos >= Text.size())
             return nullptr;
         TNodePtr root = Or();
         Skip();
         if (Pos < Text.size())
-            Fail(QStringLiteral("多余的“%1”").arg(Text.mid(Pos)));
+            Fail(QStringLiteral("多余的“%1”").arg(Excerpt(Text.mid(Pos))));
         return root;
     }
 
 private:
     const QString& Text;
     qsizetype Pos = 0;
+    int Depth = 0;
+
+    // One more level of parentheses, function arguments, not or sign; refused beyond
+    // the limit before the recursion can exhaust the stack.
+    class TNesting {
+    public:
+        explicit TNesting(TParser& parser) : Parser(parser)
+        {
+            if (++Parser.Depth > LVXMaxExpressionNesting)
+                Parser.Fail(QStringLiteral("括号、函数、not 或正负号嵌套超过 %1 层")
+                                .arg(LVXMaxExpressionNesting));
+        }
+        ~TNesting() { --Parser.Depth; }
+        TNesting(const TNesting&) = delete;
+        TNesting& operator=(const TNesting&) = delete;
+
+    private:
+        TParser& Parser;
+    };
+
+    static QString Excerpt(const QString& text)
+    {
+        return text.size() <= MessageExcerpt ? text
+                                             : text.left(MessageExcerpt) + QStringLiteral("…");
+    }
 
     [[noreturn]] void Fail(const QString& reason) const
     {
         throw ELVXEngine(QStringLiteral("表达式“%1”第 %2 个字符处有误：%3")
-                             .arg(Text)
+                             .arg(Excerpt(Text))
                              .arg(Pos + 1)
                              .arg(reason)
                              .toStdString());
@@ -58,7 +93,8 @@ private:
     {
         Skip();
         const QLatin1String t(token);
-        if (!Text.mid(Pos).startsWith(t))
+        // A view, not a copy of the rest: a copy per token makes long texts quadratic.
+        if (!QStringView(Text).mid(Pos).startsWith(t))
             return false;
         Pos += t.size();
         return true;
@@ -69,7 +105,7 @@ private:
     {
         Skip();
         const QLatin1String w(word);
-        if (Text.mid(Pos, w.size()).compare(w, Qt::CaseInsensitive) != 0)
+        if (QStringView(Text).mid(Pos, w.size()).compare(w, Qt::CaseInsensitive) != 0)
             return false;
         const qsizetype end = Pos + w.size();
         if (end < Text.size() && IsIdentPart(Text[end]))
@@ -104,6 +140,7 @@ private:
     TNodePtr Not()
     {
         if (Keyword("not")) {
+            const TNesting nesting(*this);
             auto node = std::make_shared<TNode>();
             node->Kind = TNode::TKind::Unary;
             node->Name = QStringLiteral("not");
@@ -167,14 +204,17 @@ private:
     TNodePtr Unary()
     {
         if (Accept("-")) {
+            const TNesting nesting(*this);
             auto node = std::make_shared<TNode>();
             node->Kind = TNode::TKind::Unary;
             node->Name = QStringLiteral("-");
             node->Args = {Unary()};
             return node;
         }
-        if (Accept("+"))
+        if (Accept("+")) {
+            const TNesting nesting(*this);
             return Unary();
+        }
         return Primary();
     }
 
@@ -192,6 +232,7 @@ private:
             Fail(QStringLiteral("表达式不完整"));
         const QChar c = Text[Pos];
         if (Accept("(")) {
+            const TNesting nesting(*this);
             TNodePtr inner = Or();
             if (!Accept(")"))
                 Fail(QStringLiteral("缺少“)”"));
@@ -219,10 +260,11 @@ private:
             while (Pos < Text.size() && Text[Pos].isDigit()) ++Pos;
         }
         bool ok = false;
-        const double value = Text.mid(start, Pos - start).toDouble(&ok);
+        const QString digits = Text.mid(start, Pos - start);
+        const double value = digits.toDouble(&ok);
         if (!ok) {
             Pos = start;
-            Fail(QStringLiteral("无效的数字“%1”").arg(Text.mid(start, Pos - start)));
+            Fail(QStringLiteral("无效的数字“%1”").arg(Excerpt(digits)));
         }
         return Literal(TLVXValue::FromNumber(value));
     }
@@ -289,6 +331,7 @@ private:
 
     TNodePtr Call(const QString& name)
     {
+        const TNesting nesting(*this);
         std::vector<TNodePtr> args;
         if (!Accept(")")) {
             do args.push_back(Or());

@@ -65,12 +65,11 @@ public:
     void Run()
     {
         const int count = Matrix.RowCount();
-        int row = 0;
-        while (row < count) {
-            const int end = UnitEnd(row);
-            PlaceUnit(row, end);
-            row = end;
-        }
+        for (int row = 0; row < count; row = UnitEnd(row)) Units.push_back(row);
+        Units.push_back(count);
+        MeasureKeeps();
+        for (std::size_t u = 0; u + 1 < Units.size(); ++u)
+            PlaceUnit(Units[u], Units[u + 1], Keeps[u]);
         if (Laid.empty())
             NewPage();
         AddPageTexts();
@@ -94,6 +93,9 @@ private:
     // The column titles of the table being laid, repeated on its next pages.
     int TableBand = -1;
     std::vector<int> TitleRows;
+    // The units' first rows, with the row count after the last; what each must keep with.
+    std::vector<int> Units;
+    std::vector<double> Keeps;
 
     const TLVXRowInfo& Info(int row) const { return Matrix.RowInfo(row); }
 
@@ -148,48 +150,61 @@ private:
         return height;
     }
 
-    // The height that must fit with a unit so it is not left alone at a page's end (a
-    // caption before its table, titles before the first row), or so a totals row does
-    // not start a page without a row of its table.
-    double KeepWith(int begin, int end) const
+    static bool IsLine(TLVXRowKind kind)
     {
-        const int count = Matrix.RowCount();
-        if (end >= count)
-            return 0;
-        const TLVXRowKind kind = Info(begin).Kind;
-        if (kind != TLVXRowKind::Text && kind != TLVXRowKind::Title &&
-            kind != TLVXRowKind::Spacer) {
-            if (const double closing = ClosingHeight(end); closing > 0)
-                return closing;
-        }
-        const TLVXRowKind next = Info(end).Kind;
-        const int nextEnd = UnitEnd(end);
-        if (kind == TLVXRowKind::Text || kind == TLVXRowKind::Title) {
-            if (next == TLVXRowKind::Spacer)
-                return 0;
-            return UnitMinHeight(end, nextEnd) + KeepWith(end, nextEnd);
-        }
-        if (kind == TLVXRowKind::Header)
-            return UnitMinHeight(end, nextEnd);
-        if (kind == TLVXRowKind::Data && next == TLVXRowKind::Total &&
-            Info(end).Band == Info(begin).Band)
-            return Height(end);
-        return 0;
+        return kind == TLVXRowKind::Text || kind == TLVXRowKind::Title;
     }
 
-    // The lines that close a report (signatures, a date) stay with the block before them
-    // rather than stand alone on a last page: their height when only such lines follow.
-    double ClosingHeight(int begin) const
+    // The height that must fit with each unit so it is not left alone at a page's end (a
+    // caption before its table, titles before the first row), or so a totals row does
+    // not start a page without a row of its table. Worked out back to front in one pass:
+    // a run of lines keeps with what follows it, and runs can be as long as the data.
+    void MeasureKeeps()
     {
-        double height = 0;
-        for (int r = begin; r < Matrix.RowCount(); ++r) {
+        const int count = Matrix.RowCount();
+        const std::size_t units = Units.size() - 1;
+        Keeps.assign(units, 0);
+        // The lines that close a report (signatures, a date) stay with the block before
+        // them rather than stand alone on a last page: their height when only such lines
+        // follow.
+        std::vector<double> closing(count + 1, 0);
+        bool onlyLines = true;
+        for (int r = count - 1; r >= 0; --r) {
             const TLVXRowKind kind = Info(r).Kind;
-            if (kind != TLVXRowKind::Text && kind != TLVXRowKind::Title &&
-                kind != TLVXRowKind::Spacer)
-                return 0;
-            height += Height(r);
+            onlyLines = onlyLines && (IsLine(kind) || kind == TLVXRowKind::Spacer);
+            closing[r] = onlyLines ? closing[r + 1] + Height(r) : 0;
         }
-        return height;
+        for (std::size_t u = units; u-- > 0;) {
+            const int begin = Units[u];
+            const int end = Units[u + 1];
+            if (end >= count)
+                continue;
+            const TLVXRowKind kind = Info(begin).Kind;
+            const TLVXRowKind next = Info(end).Kind;
+            const double nextHeight = UnitMinHeight(end, Units[u + 2]);
+            double& keep = Keeps[u];
+            if (!IsLine(kind) && kind != TLVXRowKind::Spacer && closing[end] > 0)
+                keep = closing[end];
+            else if (IsLine(kind))
+                keep = next == TLVXRowKind::Spacer ? 0 : nextHeight + Keeps[u + 1];
+            else if (kind == TLVXRowKind::Header)
+                keep = nextHeight;
+            else if (kind == TLVXRowKind::Data && next == TLVXRowKind::Total &&
+                     Info(end).Band == Info(begin).Band)
+                keep = Height(end);
+        }
+        // A run of lines longer than a page cannot move whole: its lines flow from page
+        // to page, and only its last line keeps with what follows the run.
+        for (std::size_t u = 0; u < units;) {
+            std::size_t last = u;
+            while (last + 1 < units && IsLine(Info(Units[last]).Kind) &&
+                   IsLine(Info(Units[last + 1]).Kind))
+                ++last;
+            if (last > u && UnitMinHeight(Units[u], Units[u + 1]) + Keeps[u] > BodyHeight())
+                std::fill(Keeps.begin() + static_cast<std::ptrdiff_t>(u),
+                          Keeps.begin() + static_cast<std::ptrdiff_t>(last), 0.0);
+            u = last + 1;
+        }
     }
 
     void NewPage()
@@ -203,7 +218,7 @@ private:
         PageHasBody = false;
     }
 
-    void PlaceUnit(int begin, int end)
+    void PlaceUnit(int begin, int end, double keep)
     {
         const TLVXRowInfo& first = Info(begin);
         if (first.Kind == TLVXRowKind::Header) {
@@ -214,8 +229,9 @@ private:
             TableBand = -1;
             TitleRows.clear();
         }
-        const double need =
-            std::min(UnitMinHeight(begin, end) + KeepWith(begin, end), BodyHeight());
+        // What cannot share one page with the unit anyway is not kept with it.
+        const double own = UnitMinHeight(begin, end);
+        const double need = own + keep <= BodyHeight() ? own + keep : std::min(own, BodyHeight());
         if (!Page || (PageHasBody && (first.NewPage || Y + need > Bottom + 1e-6)))
             BreakPage(first);
         for (int r = begin; r < end; ++r) {

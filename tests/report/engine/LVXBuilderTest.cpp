@@ -133,6 +133,13 @@ TEST(LVXBuilder, ErrorsNameTheTemplateLine)
         {"page outside page texts", "<report><text text=\"{Pages}\"/></report>", {"Pages"}},
         {"bad header", "<report><header left=\"{Nope.X}\"/></report>", {"header", "Nope"}},
         {"plan without squares", "<report>\n<plan square=\"Grid\"/></report>", {"第 2 行", "Grid"}},
+        {"nesting beyond the limit",
+         "<report>\n\n<text text=\"{" + std::string(40000, '(') + "1" +
+             std::string(40000, ')') + "}\"/></report>",
+         {"第 3 行", "嵌套超过"}},
+        {"condition beyond the limit",
+         "<report>\n<text if=\"" + std::string(60000, '-') + "1\" text=\"a\"/></report>",
+         {"第 2 行", "嵌套超过"}},
     };
     for (const TBuildError& c : cases) {
         SCOPED_TRACE(c.Name);

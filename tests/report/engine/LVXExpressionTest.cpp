@@ -152,6 +152,66 @@ TEST_F(LVXExpressionTest, ErrorsSayWhatIsWrong)
     }
 }
 
+QString Repeat(const QString& part, int times)
+{
+    return part.repeated(times);
+}
+
+TEST_F(LVXExpressionTest, DeepNestingIsRefusedNotACrash)
+{
+    // Far beyond what the stack holds without the limit, within the length limit.
+    constexpr int deep = 15000;
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"parentheses", Repeat("(", deep) + "1" + Repeat(")", deep)},
+        {"not", Repeat("not ", deep) + "true"},
+        {"minus", Repeat("-", deep) + "1"},
+        {"plus", Repeat("+", deep) + "1"},
+        {"function arguments", Repeat("abs(", deep) + "1" + Repeat(")", deep)},
+        {"unclosed parentheses", Repeat("(", deep)},
+        {"just past the limit", Repeat("(", LVXMaxExpressionNesting + 1) + "1" +
+                                    Repeat(")", LVXMaxExpressionNesting + 1)},
+    };
+    for (const auto& [name, expression] : cases) {
+        const std::string message = Error(expression);
+        EXPECT_NE(message.find("嵌套超过"), std::string::npos) << name << ": " << message;
+        // The message shows the start of the text, not all of it.
+        EXPECT_LT(message.size(), 1000u) << name;
+    }
+}
+
+TEST_F(LVXExpressionTest, TooLongTextIsRefused)
+{
+    const QString text = "1" + Repeat("+1", LVXMaxExpressionLength / 2);
+    ASSERT_GT(text.size(), LVXMaxExpressionLength);
+    const std::string message = Error(text);
+    EXPECT_NE(message.find("上限"), std::string::npos) << message.substr(0, 300);
+    EXPECT_LT(message.size(), 1000u);
+}
+
+TEST_F(LVXExpressionTest, LongChainsAtOneLevelEvaluate)
+{
+    const QString terms = "1" + Repeat("+1", 39999);
+    const std::vector<std::pair<QString, QString>> cases = {
+        {terms, "40000"},
+        {"100" + Repeat("-1", 40000), "-39900"},
+        {Repeat("1*", 30000) + "7", "7"},
+        {"true" + Repeat(" and true", 10000), "是"},
+        {"true" + Repeat(" and true", 10000) + " and false", "否"},
+        {"false" + Repeat(" or false", 10000) + " or 1 = 1", "是"},
+        {"'a'" + Repeat(" & 'b'", 5000), "a" + Repeat("b", 5000)},
+        {"(" + terms + ") * 2", "80000"},
+        {"if(" + terms + " = 40000, 'yes', 'no')", "yes"},
+        {"sum(Square, 1" + Repeat(" + 1", 5000) + ")", "20004"},
+        {Repeat("(", LVXMaxExpressionNesting) + "1" + Repeat(")", LVXMaxExpressionNesting) +
+             Repeat(" + 1", 1000),
+         "1001"},
+        {Repeat("-", LVXMaxExpressionNesting) + "3", "3"},
+        {Repeat("not ", LVXMaxExpressionNesting - 1) + "false", "是"},
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(Text(expression), expected) << expression.left(60).toStdString();
+}
+
 TEST(LVXTextTemplate, InterpolatesExpressions)
 {
     TFakeProject project = MakeFakeProject({1, 1, false, false});

@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <set>
 
 #include "FakeProject.h"
 #include "LVXGridPlan.h"
+#include "LVXPaginator.h"
 #include "LVXResultMatrix.h"
 #include "ReportTestUtils.h"
 
@@ -206,6 +208,92 @@ TEST(LVXPagination, ClosingLinesStayWithTheLastBlock)
                 summaryThere = true;
         EXPECT_TRUE(summaryThere);
     }
+}
+
+// Lines of text flow from page to page: each page is filled before the next begins.
+// A run of lines that fits on a page still moves whole, to stay with what follows it.
+TEST(LVXPagination, RunsOfLinesFlowAcrossPages)
+{
+    struct TCase {
+        const char* Name;
+        int Lines;
+        bool TableAfter;
+    };
+    const std::vector<TCase> cases = {
+        {"60 lines", 60, false},
+        {"200 lines", 200, false},
+        {"60 lines before a table", 60, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string xml = "<report><page paper=\"A4\"/>";
+        for (int i = 0; i < c.Lines; ++i)
+            xml += "<text text=\"第 " + std::to_string(i + 1) + " 行\"/>";
+        if (c.TableAfter)
+            xml += "<table source=\"Square\"><column caption=\"名称\" value=\"Name\"/></table>";
+        xml += "</report>";
+        TFakeProject project = MakeFakeProject({3, 1, false, false});
+        TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+        BuildReport(xml, project.Store.Get(), nullptr, pages.Get());
+        std::vector<int> linesPerPage;
+        int expected = 1;
+        for (int p = 0; p < pages->PageCount(); ++p) {
+            linesPerPage.push_back(0);
+            for (const auto& row : pages->PageCells(p))
+                if (!row.empty() && row[0].Text.rfind("第 ", 0) == 0) {
+                    EXPECT_EQ(row[0].Text, "第 " + std::to_string(expected) + " 行");
+                    ++expected;
+                    ++linesPerPage.back();
+                }
+        }
+        EXPECT_EQ(expected - 1, c.Lines);
+        ASSERT_GE(linesPerPage.size(), 2u);
+        // Every page but the last is full: as many lines as the first.
+        const int perPage = linesPerPage[0];
+        EXPECT_EQ(static_cast<int>(linesPerPage.size()), (c.Lines + perPage - 1) / perPage);
+        for (std::size_t p = 1; p + 1 < linesPerPage.size(); ++p)
+            EXPECT_EQ(linesPerPage[p], perPage) << p;
+        if (c.TableAfter) {
+            // The last line keeps with the table's titles and first row.
+            const auto& last = pages->PageCells(pages->PageCount() - 1);
+            const auto line = std::find_if(last.begin(), last.end(), [&](const auto& row) {
+                return row[0].Text == "第 " + std::to_string(c.Lines) + " 行";
+            });
+            ASSERT_NE(line, last.end());
+            ASSERT_GE(last.end() - line, 3);
+            EXPECT_EQ(line[1][0].Text, "名称");
+        }
+    }
+}
+
+// However many lines follow one another, laying them out needs neither deep recursion nor
+// time that grows faster than their number.
+TEST(LVXPagination, HundredThousandLinesOfText)
+{
+    constexpr int lines = 100000;
+    TLVXPtr<TLVXResultMatrix> matrix(new TLVXResultMatrix(1));
+    for (int r = 0; r < lines; ++r) {
+        TLVXRowInfo info;
+        info.Kind = r % 1000 == 0 ? TLVXRowKind::Title : TLVXRowKind::Text;
+        matrix->AddRow(info);
+        TLVXResultCell cell;
+        cell.Text = std::to_string(r);
+        matrix->SetCell(r, 0, cell);
+    }
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    LVXPaginate(*matrix, *pages);
+    ASSERT_GT(pages->PageCount(), 1);
+    const std::size_t perPage = pages->PageCells(0).size();
+    int next = 0;
+    for (int p = 0; p < pages->PageCount(); ++p) {
+        const auto& rows = pages->PageCells(p);
+        if (p + 1 < pages->PageCount()) {
+            EXPECT_EQ(rows.size(), perPage) << p;
+        }
+        for (const auto& row : rows)
+            ASSERT_EQ(row[0].Text, std::to_string(next++)) << "page " << p;
+    }
+    EXPECT_EQ(next, lines);
 }
 
 TEST(LVXPagination, NewPageBandsAndOversizedPlans)
