@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "BoundedFile.h"
+
 namespace {
 
 // A settings file is a few kilobytes; anything far beyond is not one.
-constexpr qint64 MaxFileSize = 1 << 20;
+constexpr std::uint64_t MaxFileSize = 1 << 20;
 constexpr int MaxTitleRows = 4;
 constexpr int MaxWidth = 2000;
 constexpr int MaxRowHeight = 200;
@@ -384,18 +386,22 @@ private:
 
 TKDMGridSettings TKDMGridSettings::LoadFromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EKDMException(QStringLiteral("无法读取网格设置文件 %1：%2")
-                                .arg(path, file.errorString())
+    // A device reports size 0 and a FIFO blocks: only a regular file of bounded size.
+    const TBoundedFile file = ReadBoundedFile(QFile::encodeName(path).toStdString(), MaxFileSize);
+    if (file.Status == TBoundedFile::TStatus::TooLarge) {
+        throw EKDMException(QStringLiteral("网格设置文件 %1 过大（超过 %2）")
+                                .arg(path, QString::fromStdString(ByteSizeText(MaxFileSize)))
                                 .toStdString(),
                             kdmeFile);
     }
-    if (file.size() > MaxFileSize) {
-        throw EKDMException(QStringLiteral("网格设置文件 %1 过大").arg(path).toStdString(),
+    if (!file.Ok()) {
+        throw EKDMException(QStringLiteral("无法读取网格设置文件 %1：%2")
+                                .arg(path, QString::fromStdString(
+                                               BoundedFileReason(file, MaxFileSize)))
+                                .toStdString(),
                             kdmeFile);
     }
-    return Parse(file.readAll(), path);
+    return Parse(QByteArray(file.Bytes.data(), static_cast<qsizetype>(file.Bytes.size())), path);
 }
 
 TKDMGridSettings TKDMGridSettings::Parse(const QByteArray& xml, const QString& sourceName)

@@ -1,8 +1,10 @@
 #include "ElevationCsv.h"
 
+#include <cstring>
+
 #include "BlankText.h"
+#include "BoundedFile.h"
 #include "FloatInputText.h"
-#include "LocalFiles.h"
 
 EElevationCsv::EElevationCsv(const std::string& file, int line, int cell, const std::string& what)
     : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) +
@@ -122,10 +124,23 @@ TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int node
 
 TElevationMatrix ReadElevationCsv(const std::string& fileName, int nodeRows, int nodeCols)
 {
-    std::optional<std::string> text = ReadFileBytes(fileName);
-    if (!text)
-        throw EElevationCsv(fileName, 0, 0, "cannot be read");
-    return ParseElevationCsv(*text, nodeRows, nodeCols, fileName);
+    const TBoundedFile file = ReadBoundedFile(fileName, MaxElevationCsvBytes);
+    switch (file.Status) {
+        case TBoundedFile::TStatus::Read:
+            return ParseElevationCsv(file.Bytes, nodeRows, nodeCols, fileName);
+        case TBoundedFile::TStatus::NotRegular:
+            throw EElevationCsv(fileName, 0, 0, "is not a regular file");
+        case TBoundedFile::TStatus::TooLarge:
+            throw EElevationCsv(fileName, 0, 0,
+                                "is larger than " +
+                                    std::to_string(MaxElevationCsvBytes >> 20) + " MB");
+        case TBoundedFile::TStatus::Missing:
+            break;
+        case TBoundedFile::TStatus::Failed:
+            throw EElevationCsv(fileName, 0, 0,
+                                std::string("cannot be read: ") + std::strerror(file.Error));
+    }
+    throw EElevationCsv(fileName, 0, 0, "cannot be read");
 }
 
 TElevationMatrix ParseElevationBlock(std::string_view text)

@@ -2,6 +2,7 @@
 // one cell per node, an empty cell for a value not entered.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ using TElevationMatrix = std::vector<std::vector<std::string>>;
 // mark, CRLF line ends and a final line end are accepted.
 TElevationMatrix ParseElevationCsv(std::string_view text, int nodeRows, int nodeCols,
                                    const std::string& fileName);
+// Only a regular file of at most MaxElevationCsvBytes is read.
 TElevationMatrix ReadElevationCsv(const std::string& fileName, int nodeRows, int nodeCols);
 
 // A rectangular block of values as spreadsheets copy it: lines of cells separated by
@@ -33,3 +35,6 @@ TElevationMatrix ReadElevationCsv(const std::string& fileName, int nodeRows, int
 // first; every value must pass the rule of a typed elevation. The place of a fault is
 // reported with the name "剪贴板".
 TElevationMatrix ParseElevationBlock(std::string_view text);
+
+// Far beyond the matrix of the largest grid the program computes.
+inline constexpr std::uint64_t MaxElevationCsvBytes = std::uint64_t{256} << 20;

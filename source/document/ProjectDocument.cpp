@@ -1,9 +1,13 @@
 #include "ProjectDocument.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
+#include "BoundedFile.h"
 #include "EditJournal.h"
 #include "KDMEngineUtils.h"
 #include "KDMUpdateScope.h"
@@ -22,18 +26,36 @@ bool FileExists(const std::string& path)
     return fs::is_regular_file(path, ignored);
 }
 
-// A copy failure is not reported: the load that follows names the missing file.
-void CopyOver(const std::string& source, const std::string& target)
+// A template is a schema without data: anything near this size is not one.
+constexpr std::uint64_t MaxTemplateBytes = std::uint64_t{64} << 20;
+
+// Fills the working copy from source. A missing source is left to the load that follows,
+// whose message was made for it; any other failure names the file that failed and the
+// system's reason: a source that is not a regular file, is too large or cannot be read,
+// or a working copy that cannot be written (a full temporary folder).
+void CopyOver(const std::string& source, const std::string& target, const std::string& what,
+              std::uint64_t maxBytes)
 {
-    std::error_code error;
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-    // The copy takes the file's permissions; a read-only file still has a working copy
-    // the program writes.
-    if (!error)
+    const TBoundedCopy copy = CopyBoundedFile(source, target, maxBytes);
+    if (copy.Ok()) {
+        // A read-only file still has a working copy the program writes.
+        std::error_code error;
         fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write,
                         fs::perm_options::add, error);
-    if (error)
+        if (!error)
+            return;
         DeleteWorkingCopy(target);
+        throw EKDMException("无法写入工作副本 " + target + "：" + error.message(), kdmeFile);
+    }
+    DeleteWorkingCopy(target);
+    if (copy.Source.Status == TBoundedFile::TStatus::Missing)
+        return;
+    if (!copy.Source.Ok())
+        throw EKDMException("无法读取" + what + " " + source + "：" +
+                                BoundedFileReason(copy.Source, maxBytes),
+                            kdmeFile);
+    throw EKDMException("无法写入工作副本 " + target + "：" + std::strerror(copy.TargetError),
+                        kdmeFile);
 }
 
 // The engine read the working copy; the user knows the file they chose.
@@ -117,7 +139,17 @@ std::unique_ptr<TProjectDocument> TProjectDocument::Create(IProjectDocumentHost&
         DeleteWorkingCopy(workingCopy);
     };
     try {
-        CopyOver(source, workingCopy);
+        // Its messages name the right files already.
+        if (mode == TMode::New)
+            CopyOver(source, workingCopy, "工程模板", MaxTemplateBytes);
+        else
+            CopyOver(source, workingCopy, mode == TMode::Open ? "工程文件" : "工作副本",
+                     std::numeric_limits<std::uint64_t>::max());
+    } catch (...) {
+        discard();
+        throw;
+    }
+    try {
         document->OpenWorkingCopy(mode, source, newGrid);
     } catch (const EKDMEngine& e) {
         discard();

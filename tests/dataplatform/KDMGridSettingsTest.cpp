@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "DataPlatformTestSupport.h"
+#include "HostileFiles.h"
+#include "LocalFiles.h"
 #include "KDMGridSettings.h"
 
 namespace {
@@ -233,6 +235,24 @@ TEST(KDMGridSettingsTest, UnreadableFileIsNamed)
     } catch (const EKDMException& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/EWC.kdf"), std::string::npos);
         EXPECT_EQ(e.ErrorCode(), kdmeFile);
+    }
+}
+
+TEST(KDMGridSettingsTest, OnlyRegularFilesOfBoundedSizeAreRead)
+{
+    TTempFolder folder("terrava-kdf");
+    const auto files = MakeHostileFiles(folder.Path(), (1 << 20) + 1);
+    ASSERT_FALSE(files.empty());
+    for (const THostileFile& file : files) {
+        SCOPED_TRACE(file.Name);
+        try {
+            TKDMGridSettings::LoadFromFile(QString::fromStdString(file.Path));
+            ADD_FAILURE() << "read";
+        } catch (const EKDMException& e) {
+            EXPECT_NE(std::string(e.what()).find(file.Path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file.Chinese), std::string::npos) << e.what();
+            EXPECT_EQ(e.ErrorCode(), kdmeFile);
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "HostileFiles.h"
+#include "LocalFiles.h"
+
 namespace {
 
 TEST(ElevationCsv, ReadsWhatSpreadsheetsWrite)
@@ -74,6 +77,23 @@ TEST(ElevationCsv, MissingFileSaysSo)
         FAIL() << "read a missing file";
     } catch (const EElevationCsv& e) {
         EXPECT_STREQ(e.what(), "/nonexistent/n.csv: cannot be read");
+    }
+}
+
+TEST(ElevationCsv, OnlyRegularFilesOfBoundedSizeAreRead)
+{
+    TTempFolder folder("terrava-csv");
+    const auto files = MakeHostileFiles(folder.Path(), MaxElevationCsvBytes + 1);
+    ASSERT_FALSE(files.empty());
+    for (const THostileFile& file : files) {
+        SCOPED_TRACE(file.Name);
+        try {
+            ReadElevationCsv(file.Path, 2, 2);
+            ADD_FAILURE() << "read";
+        } catch (const EElevationCsv& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(file.Path + ": ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file.Says), std::string::npos) << e.what();
+        }
     }
 }
 

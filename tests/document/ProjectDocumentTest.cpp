@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "DocumentTestSupport.h"
+#include "HostileFiles.h"
 #include "SingleSquare.h"
 
 namespace fs = std::filesystem;
@@ -340,6 +345,65 @@ TEST_F(ProjectDocumentTest, MissingTemplateNamesTheWorkingCopy)
         EXPECT_EQ(std::string(e.what()), "[mdlEWC]属性设置错误，文件[" + expected + "]不存在");
     }
     EXPECT_TRUE(WorkingCopies().empty());
+}
+
+// Other failures than a missing source name the file that failed and the system's
+// reason, never only the working copy the user has not heard of.
+TEST_F(ProjectDocumentTest, CopyFailuresNameTheFileAndTheReason)
+{
+    const auto files = MakeHostileFiles(Files.Path(), (std::uint64_t{64} << 20) + 1);
+    ASSERT_FALSE(files.empty());
+    const std::string project = Files.File("saved.ewcdb");
+    {
+        auto document = New();
+        Host.SaveAnswers = {project};
+        ASSERT_TRUE(document->SaveAsANewFile(TProjectDocument::SaveAsTitle));
+    }
+    const auto before = WorkingCopies();
+    for (const THostileFile& file : files) {
+        SCOPED_TRACE(file.Name);
+        TDocumentPlaces places = Places();
+        places.TemplateFile = file.Path;
+        try {
+            TProjectDocument::New(Host, places, "x", 2, 2, 20);
+            ADD_FAILURE() << "a new project from that template";
+        } catch (const EKDMException& e) {
+            EXPECT_EQ(std::string(e.what()), "无法读取工程模板 " + file.Path + "：" +
+                                                 (file.Chinese == std::string("超过")
+                                                      ? "文件大小超过 64 MB 的上限"
+                                                      : "不是普通文件（是文件夹、设备或管道）"));
+        }
+        if (file.Chinese == std::string("不是普通文件")) {
+            try {
+                Open(file.Path);
+                ADD_FAILURE() << "opened";
+            } catch (const EKDMException& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("无法读取工程文件 " + file.Path + "：", 0),
+                          0u)
+                    << e.what();
+            }
+        }
+        EXPECT_EQ(WorkingCopies(), before);
+    }
+
+    // No room for the working copy: the copy and the system's reason are named.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    std::string message;
+    try {
+        Open(project);
+    } catch (const EKDMException& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(message.rfind("无法写入工作副本 " + Working.File("tmp"), 0), 0u) << message;
+    EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+    EXPECT_EQ(WorkingCopies(), before);
 }
 
 struct TBadFile {

@@ -1,19 +1,19 @@
 #include "LVXMetaData.h"
 
-#include <QFile>
+#include "BoundedFile.h"
 
 void TLVXMetaData::LoadFromFile(const std::string& fileName)
 {
     const QString path = QString::fromStdString(fileName);
-    QFile file(path);
-    if (!file.exists())
+    const TBoundedFile file = ReadBoundedFile(fileName, LVXMaxTemplateBytes);
+    if (file.Status == TBoundedFile::TStatus::Missing)
         throw ELVXEngine(QStringLiteral("报表模板文件 %1 不存在").arg(path).toStdString());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.Ok())
         throw ELVXEngine(QStringLiteral("无法读取报表模板文件 %1：%2")
-                             .arg(path, file.errorString())
+                             .arg(path, QString::fromStdString(
+                                            BoundedFileReason(file, LVXMaxTemplateBytes)))
                              .toStdString());
-    const QByteArray bytes = file.readAll();
-    QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(file.Bytes.data(), static_cast<qsizetype>(file.Bytes.size()));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     Model = ReadLVXTemplate(text, path);

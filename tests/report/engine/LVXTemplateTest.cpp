@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "HostileFiles.h"
 #include "LVXMetaData.h"
+#include "LocalFiles.h"
 
 namespace {
 
@@ -155,6 +157,25 @@ TEST(LVXTemplate, RejectsBadTemplatesNamingWhereAndWhy)
         ASSERT_FALSE(message.empty());
         for (const std::string& part : c.Expected)
             EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
+}
+
+TEST(LVXTemplate, OnlyRegularFilesOfBoundedSizeAreLoaded)
+{
+    TTempFolder folder("terrava-template");
+    const auto files = MakeHostileFiles(folder.Path(), LVXMaxTemplateBytes + 1);
+    ASSERT_FALSE(files.empty());
+    for (const THostileFile& file : files) {
+        SCOPED_TRACE(file.Name);
+        TLVXMetaData metaData(true);
+        try {
+            metaData.LoadFromFile(file.Path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ELVXEngine& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(file.Path), std::string::npos) << message;
+            EXPECT_NE(message.find(file.Chinese), std::string::npos) << message;
+        }
     }
 }
 
