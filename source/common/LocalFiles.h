@@ -11,7 +11,13 @@
 // too. Raises std::runtime_error when it cannot be created.
 class TTempFolder {
 public:
-    explicit TTempFolder(const std::string& prefix = "terrava");
+    // Held: the folder holds a lock file for as long as the object lives, so that one
+    // left behind by a process that was killed can be told from one in use
+    // (RemoveStaleTempFolders).
+    enum class TOwnerLock { None, Held };
+
+    explicit TTempFolder(const std::string& prefix = "terrava",
+                         TOwnerLock lock = TOwnerLock::None);
     ~TTempFolder();
     TTempFolder(const TTempFolder&) = delete;
     TTempFolder& operator=(const TTempFolder&) = delete;
@@ -22,7 +28,17 @@ public:
 
 private:
     std::filesystem::path Folder;
+    int LockFd = -1;
 };
+
+// The file open as fd is still the one named path: no other process removed or replaced
+// it meanwhile.
+bool IsStillAt(int fd, const std::string& path);
+
+// Removes the folders of the system's temporary folder made by TTempFolder(prefix,
+// TOwnerLock::Held) whose process has ended; never one whose process still runs. Returns
+// how many it removed.
+int RemoveStaleTempFolders(const std::string& prefix);
 
 // The bytes of a file, or none when it cannot be opened or read.
 std::optional<std::string> ReadFileBytes(const std::string& path);

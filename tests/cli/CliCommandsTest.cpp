@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "ChildSquare.h"
 #include "CliTestSupport.h"
+#include "FileReplacement.h"
 #include "KDMEngineUtils.h"
 #include "ProjectFileEdits.h"
 #include "WorkingCopy.h"
@@ -392,6 +397,60 @@ TEST_F(CliTest, BatchRunsLeaveNoWorkingCopyBehind)
     ASSERT_EQ(Cli({"set", "@site.ewcdb", "--h0", "10"}).Status, 0);
     EXPECT_EQ(Cli({"set", "@site.ewcdb", "--mode", "FG7_7", "1"}).Status, 1);
     EXPECT_EQ(FindWorkingCopies(WorkingCopyFolder()), before);
+}
+
+// A batch run that was killed leaves its scratch folder (a full working copy) and a
+// half-written "<file>.saving-XXXXXX"; the next run removes both, but never what a run
+// still under way holds.
+TEST_F(CliTest, NextRunRemovesWhatKilledRunsLeft)
+{
+    MakeSite();
+    // A private temporary folder, so that the runs of other tests are not looked at.
+    TTempFolder temp("terrava-cli-test");
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string savedTemp = oldTemp ? oldTemp : "";
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    struct TRestore {
+        std::string Value;
+        bool Had;
+        ~TRestore() { Had ? setenv("TMPDIR", Value.c_str(), 1) : unsetenv("TMPDIR"); }
+    } restore{savedTemp, oldTemp != nullptr};
+
+    // A run under way, and a folder of the same pattern made by someone else.
+    TTempFolder live("terrava-cli", TTempFolder::TOwnerLock::Held);
+    TFileReplacement liveSave(File("site.ewcdb"), "", ".saving-");
+    fs::create_directory(temp.Path() / "terrava-cli-abcdef");
+    // A run killed in the middle of a save: it never gets to clean up.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* scratch = new TTempFolder("terrava-cli", TTempFolder::TOwnerLock::Held);
+        auto* saving = new TFileReplacement(File("site.ewcdb"), "", ".saving-");
+        std::ofstream(scratch->File("tmp1.tmpdb")) << "working copy";
+        std::ofstream(saving->TemporaryPath()) << "half";
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    const auto entries = [](const fs::path& folder, const std::string& part) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().find(part) != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(entries(temp.Path(), "terrava-cli-").size(), 3u);
+    ASSERT_EQ(entries(Folder.Path(), ".saving-").size(), 2u);
+
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--h0", "10.5"}).Status, 0);
+    EXPECT_EQ(Load("site.ewcdb").Grid->H0(), "10.5");
+    std::vector<std::string> folders = {live.Path().filename().string(), "terrava-cli-abcdef"};
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(entries(temp.Path(), "terrava-cli-"), folders);
+    EXPECT_EQ(entries(Folder.Path(), ".saving-"),
+              std::vector<std::string>{fs::path(liveSave.TemporaryPath()).filename().string()});
 }
 
 }  // namespace

@@ -509,6 +509,42 @@ TEST_F(KDMFileTest, SavingOverAFileReplacesItAndKeepsItsPermissions)
     EXPECT_EQ(SavingLeftovers(Temp.Path()), std::vector<std::string>());
 }
 
+// A save through a symbolic link changes the file it points to; the link stays a link and
+// the file keeps its permission bits.
+TEST_F(KDMFileTest, SavingThroughALinkWritesTheFileItPointsTo)
+{
+    fs::create_directory(Temp.Path() / "real");
+    struct TLinkCase {
+        const char* Name;
+        std::string Link, Points, Real;
+        mode_t Mode;
+    };
+    const std::vector<TLinkCase> cases = {
+        {"relative", Temp.File("rel.ewc"), "real/rel.ewc", Temp.File("real/rel.ewc"), 0640},
+        {"absolute", Temp.File("abs.ewc"), Temp.File("real/abs.ewc"), Temp.File("real/abs.ewc"),
+         0600},
+        {"to a link", Temp.File("twice.ewc"), "rel.ewc", Temp.File("real/rel.ewc"), 0644},
+    };
+    for (const TLinkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto small = TProjectModel::Empty();
+        small.AddGrid(1, 1, 10);
+        small.Save(c.Real);
+        ASSERT_EQ(chmod(c.Real.c_str(), c.Mode), 0);
+        fs::create_symlink(c.Points, c.Link);
+
+        auto site = MakeSite();
+        site.Save(c.Link);
+        EXPECT_TRUE(fs::is_symlink(c.Link));
+        EXPECT_EQ(Snapshot(TProjectModel::Load(c.Real).Model.Get()), Snapshot(site.Model.Get()));
+        struct stat st;
+        ASSERT_EQ(stat(c.Real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.Mode);
+        EXPECT_EQ(SavingLeftovers(Temp.Path()), std::vector<std::string>());
+        EXPECT_EQ(SavingLeftovers(Temp.Path() / "real"), std::vector<std::string>());
+    }
+}
+
 // Checks that a save that raised left the folder as it was.
 void ExpectSaveFailed(const std::string& message, const std::string& file, const fs::path& folder)
 {

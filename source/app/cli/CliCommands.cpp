@@ -45,7 +45,10 @@ private:
 };
 
 // Working copies of a batch run live in a private folder, so a run that is killed never
-// shows up in the application's recovery prompt.
+// shows up in the application's recovery prompt. The folder's lock tells a later run that
+// its process has ended, and that run removes it.
+constexpr const char* ScratchPrefix = "terrava-cli";
+
 TDocumentPlaces ScratchPlaces(const TTempFolder& scratch)
 {
     return {ProgramFile(ProjectTemplateName), scratch.File("")};
@@ -141,7 +144,7 @@ void ChangeProject(const std::string& file, const std::function<void(TProjectDoc
 {
     if (!fs::is_regular_file(file))
         throw std::runtime_error("no project file " + file);
-    TTempFolder scratch("terrava-cli");
+    TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
     TCliHost host;
     auto document = TProjectDocument::Open(host, ScratchPlaces(scratch), file);
     change(*document);
@@ -177,7 +180,7 @@ int CommandNew(TArgs& args, std::ostream& out)
     if (name.empty())
         name = fs::path(file).stem().string();
 
-    TTempFolder scratch("terrava-cli");
+    TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
     TCliHost host(file);
     auto document = TProjectDocument::New(host, ScratchPlaces(scratch), name, cols, rows, side);
     if (!document->SaveAsANewFile(TProjectDocument::SaveAsTitle))
@@ -414,6 +417,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "terrava-cli: unknown command \"" << args[0] << "\"\n" << CliUsage();
         return 2;
     }
+    // What killed runs left behind goes before this run adds its own.
+    RemoveStaleTempFolders(ScratchPrefix);
     std::vector<std::string> rest(args.begin() + 1, args.end());
     TArgs words(rest);
     try {

@@ -20,6 +20,8 @@ inline constexpr const char* KDMFileFormatName = "Terrava KDM model";
 inline constexpr int KDMFileFormatVersion = 1;
 inline constexpr const char* KDMFileNaN = "NaN";
 inline constexpr int KDMFileApplicationId = 0x4B444D31;  // "KDM1"
+// A save writes "<file>.saving-XXXXXX" beside the file, then renames it over the file.
+inline constexpr const char* KDMSavingInfix = ".saving-";
 
 // An SQL identifier in double quotes, inner quotes doubled.
 inline std::string KDMQuoteIdentifier(std::string_view name)

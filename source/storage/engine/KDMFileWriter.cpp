@@ -1,16 +1,15 @@
 #include "KDMFileWriter.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <optional>
+#include <system_error>
 #include <vector>
 
+#include "FileReplacement.h"
 #include "KDMFileFormat.h"
 #include "KDMModelImpl.h"
 #include "KDMSqlStatement.h"
@@ -185,35 +184,6 @@ void WriteData(sqlite3* db, TKDMModelImpl& model, bool withData)
     }
 }
 
-// New files get the usual permissions; a file saved over keeps its own.
-mode_t ModeFor(const std::string& fileName)
-{
-    struct stat st;
-    if (stat(fileName.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-bool SyncPath(const std::string& path, int flags)
-{
-    int fd = open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
-
-std::string FolderOf(const std::string& fileName)
-{
-    auto slash = fileName.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
 }  // namespace
 
 void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, bool withSchema,
@@ -234,20 +204,23 @@ void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, b
     }
 
     // The rename below would replace a file its owner made read-only (and SQLite would
-    // refuse the copy that keeps its permissions in its own words).
+    // refuse the copy that keeps its permissions in its own words). Through a link, the
+    // file it points to counts.
     struct stat target;
     if (stat(fileName.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
         ((target.st_mode & 0222) == 0 || access(fileName.c_str(), W_OK) != 0)) {
         throw fail("文件是只读的");
     }
 
-    // Write beside the target and rename over it, so the old file survives any failure.
-    std::string temp = fileName + ".saving-XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        throw fail(std::strerror(errno));
-    fchmod(fd, ModeFor(fileName));
-    close(fd);
+    // Written beside the real file (through any links) and renamed over it, so the old
+    // file survives any failure; a scratch file of a save that was killed is removed.
+    std::optional<TFileReplacement> replacement;
+    try {
+        replacement.emplace(fileName, "", KDMSavingInfix);
+    } catch (const std::system_error& e) {
+        throw fail(e.code().message());
+    }
+    const std::string& temp = replacement->TemporaryPath();
 
     sqlite3* db = nullptr;
     try {
@@ -268,20 +241,18 @@ void TKDMFileWriter::SaveToFile(const std::string& fileName, IKDMModel* model, b
         if (sqlite3_close(db) != SQLITE_OK)
             throw TSqlError{sqlite3_errmsg(db)};
         db = nullptr;
-        if (!SyncPath(temp, O_RDONLY))
-            throw TSqlError{std::strerror(errno)};
-        if (rename(temp.c_str(), fileName.c_str()) != 0)
-            throw TSqlError{std::strerror(errno)};
+        replacement->Commit();
     } catch (const TSqlError& e) {
         if (db)
             sqlite3_close(db);
-        unlink(temp.c_str());
         throw fail(e.Message);
+    } catch (const std::system_error& e) {
+        if (db)
+            sqlite3_close(db);
+        throw fail(e.code().message());
     } catch (...) {
         if (db)
             sqlite3_close(db);
-        unlink(temp.c_str());
         throw;
     }
-    SyncPath(FolderOf(fileName), O_RDONLY | O_DIRECTORY);
 }
