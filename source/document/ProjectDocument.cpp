@@ -12,6 +12,7 @@
 #include "KDMEngineUtils.h"
 #include "KDMUpdateScope.h"
 #include "ProjectCommand.h"
+#include "ProjectFileLoader.h"
 #include "ProjectSchema.h"
 #include "SquareGrid.h"
 #include "WorkingCopy.h"
@@ -58,15 +59,20 @@ void CopyOver(const std::string& source, const std::string& target, const std::s
                         kdmeFile);
 }
 
+std::string ReplacePath(std::string message, const std::string& path, const std::string& shown)
+{
+    for (auto at = message.find(path); at != std::string::npos;
+         at = message.find(path, at + shown.size())) {
+        message.replace(at, path.size(), shown);
+    }
+    return message;
+}
+
 // The engine read the working copy; the user knows the file they chose.
 EKDMEngine NamingChosenFile(const EKDMEngine& error, const std::string& workingCopy,
                             const std::string& chosen)
 {
-    std::string message = error.what();
-    for (auto at = message.find(workingCopy); at != std::string::npos;
-         at = message.find(workingCopy, at + chosen.size())) {
-        message.replace(at, workingCopy.size(), chosen);
-    }
+    std::string message = ReplacePath(error.what(), workingCopy, chosen);
     // The grid's checks of the records do not know the file.
     if (message.find(chosen) == std::string::npos)
         message = "工程文件 " + chosen + " 无效：" + message;
@@ -172,10 +178,12 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
         throw EKDMException("[" + ModelComponentName + "]属性设置错误，文件[" + WorkingCopyPath +
                             "]不存在");
     }
-    ProjectModel = KDMEngine()->CreateModel(true, 0);
-    KDMEngine()->CreateReader()->LoadFromFile(WorkingCopyPath, ProjectModel.Get(), false);
-    // The grid raises a clear error when the file lacks the project's database or tables.
+    TProjectFileLoad load = LoadProjectFile(WorkingCopyPath, false);
+    ProjectModel = load.Model;
+    // The user knows the file they chose, not its working copy.
+    for (const auto& note : load.Notes) Notes.push_back(ReplacePath(note, WorkingCopyPath, source));
     if (mode == TMode::New) {
+        CheckTemplateIsEmpty(source);
         SquareGrid = TSquareGrid::CreateNew(ProjectModel, newGrid.Name, newGrid.Rows, newGrid.Cols,
                                             newGrid.Side);
     } else {
@@ -204,9 +212,36 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
         StartJournal();
     else
         WriteWorkingCopy();
+    if (mode == TMode::New)
+        CheckReadsBack(WorkingCopyPath);
     // Shown: whatever opening wrote is not an unsaved change, but a restored project's
     // content was never saved.
     IsModified = mode == TMode::Recover;
+}
+
+// A template is a project without records: one that has some (a project file put in its
+// place) would give the new project a second project record and squares twice over.
+void TProjectDocument::CheckTemplateIsEmpty(const std::string& templateFile) const
+{
+    auto database = ProjectModel->DatabaseAt(0);
+    for (int t = 0; t < database->TableCount(); ++t) {
+        auto table = database->TableAt(t);
+        if (table->RecordCount() > 0) {
+            throw EKDMEngine("项目模板 " + templateFile + " 不是空的模板：表 " + table->Name() +
+                                 " 已有 " + std::to_string(table->RecordCount()) + " 个记录",
+                             kdmeFile);
+        }
+    }
+}
+
+// A new project is only reported made once its file is known to open.
+void TProjectDocument::CheckReadsBack(const std::string& fileName) const
+{
+    try {
+        TSquareGrid::Create(LoadProjectFile(fileName, true).Model);
+    } catch (const EKDMException& e) {
+        throw EKDMEngine(std::string("新建的工程无法读回：") + e.what(), kdmeFile);
+    }
 }
 
 void TProjectDocument::WriteModel(const std::string& fileName)

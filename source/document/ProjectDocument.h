@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GridChangeDispatcher.h"
 #include "KDMInterface.h"
@@ -70,6 +71,10 @@ public:
     // Takes back a command applied last of those still applied.
     void Undo(TProjectCommand& command);
 
+    // What opening repaired or upgraded in the file (see LoadProjectFile), naming the file
+    // the user chose; the window and the batch tool show them as warnings.
+    const std::vector<std::string>& OpenNotes() const { return Notes; }
+
     // Told of every change after the document has marked itself modified. Not owned.
     void SetListener(IGridChangeListener* listener) { Listener = listener; }
 
@@ -126,6 +131,9 @@ private:
     // Appends to the journal, or writes the whole copy when that fails.
     void Journalize(const std::function<void(TEditJournal&)>& append);
 
+    void CheckTemplateIsEmpty(const std::string& templateFile) const;
+    void CheckReadsBack(const std::string& fileName) const;
+
     void ProjectModified() override;
     void ResultLabelsChanged() override;
 
@@ -133,6 +141,7 @@ private:
     std::string WorkingCopyPath;
     std::string SavedFileName;
     bool IsModified = false;
+    std::vector<std::string> Notes;
     IGridChangeListener* Listener = nullptr;
     TKDMPtr<IKDMModel> ProjectModel;
     std::unique_ptr<TSquareGrid> SquareGrid;

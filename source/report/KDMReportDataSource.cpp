@@ -2,6 +2,7 @@
 
 #include "KDMEngineUtils.h"
 #include "KDMGridSettings.h"
+#include "ProjectFileLoader.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ void FillReportDataStore(ILVXDataStore* store, IKDMModel* model)
 
 TKDMPtr<IKDMModel> LoadReportModel(const std::string& workingCopy, bool readOnly)
 {
-    auto model = KDMEngine()->CreateModel(false, 0);
-    KDMEngine()->CreateReader()->LoadFromFile(workingCopy, model.Get(), readOnly);
-    return model;
+    // The working copy the project window wrote: read as any project file, with the
+    // program's schema, so the report computes as the window does.
+    return LoadProjectFile(workingCopy, readOnly).Model;
 }

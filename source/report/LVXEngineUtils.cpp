@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "EngineIdentity.h"
 #include "KDMEngineUtils.h"
 
 namespace {
@@ -60,6 +61,17 @@ TLVXPtr<ILVXEngine> LoadEngine(const std::string& fileName)
         reinterpret_cast<TLVXGetClassObject>(dlsym(library, LVXGetClassObjectName));
     if (!factory) {
         Fail("GetShareData Error: " + LoaderError());
+    }
+    // Called only once the library says it is this engine: the data engine's factory has
+    // the same name and another signature.
+    const TEngineIdentityCheck identity =
+        IdentifyEngine(library, LVXEngineIdentityName, LVXEngineName);
+    const int interfaceVersion = identity.Version;
+    if (interfaceVersion < 0)
+        Fail("报表引擎文件 " + fileName + " 不是报表引擎库" + identity.Because);
+    if (interfaceVersion < LVXInterfaceVersion) {
+        Fail("报表引擎文件 " + fileName + " 接口版本 " + std::to_string(interfaceVersion) +
+             " 与期望的版本 " + std::to_string(LVXInterfaceVersion) + " 不匹配");
     }
     void* created = nullptr;
     // On a failure code the pointer is not ours to release, whatever it holds.

@@ -294,3 +294,9 @@ extern "C" {
 typedef int (*TLVXGetClassObject)(const char* classId, const char* interfaceId, void** object);
 }
 inline constexpr const char* LVXGetClassObjectName = "DllGetClassObject";
+
+// The library names itself with LVXEngineIdentity(): "LVXEngine <version>" (see
+// EngineIdentity.h), the version of the interfaces above.
+inline constexpr int LVXInterfaceVersion = 1;
+inline constexpr const char* LVXEngineIdentityName = "LVXEngineIdentity";
+inline constexpr const char* LVXEngineName = "LVXEngine";

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "EngineIdentity.h"
+
 namespace {
 
 constexpr const char* EngineLibraryName = "libKDMEngine.so";
@@ -42,7 +44,7 @@ constexpr int LastVersionPart(std::string_view version)
 }
 
 constexpr int ExpectedInterfaceVersion = LastVersionPart(KDMExpectedVersion);
-static_assert(ExpectedInterfaceVersion > 0);
+static_assert(ExpectedInterfaceVersion == KDMInterfaceVersion);
 
 // The shared engine and the library it came from. Plain pointers so that nothing here
 // depends on the order of static destruction at exit; ReleaseKDMEngine clears both.
@@ -94,6 +96,17 @@ TKDMPtr<IKDMEngine> LoadEngine(const std::string& fileName, void** library)
         reinterpret_cast<TKDMGetClassObject>(dlsym(handle.get(), KDMGetClassObjectName));
     if (!factory) {
         FailCreate(fileName, LoaderError());
+    }
+    // Called only once the library says it is this engine: the report engine's factory
+    // has the same name and another signature.
+    const TEngineIdentityCheck identity =
+        IdentifyEngine(handle.get(), KDMEngineIdentityName, KDMEngineName);
+    const int interfaceVersion = identity.Version;
+    if (interfaceVersion < 0)
+        Fail("平台引擎文件 " + fileName + " 不是数据引擎库" + identity.Because);
+    if (interfaceVersion < ExpectedInterfaceVersion) {
+        Fail("平台引擎文件 " + fileName + " 接口版本 " + std::to_string(interfaceVersion) +
+             " 与期望的版本 " + std::to_string(ExpectedInterfaceVersion) + " 不匹配");
     }
     IKDMEngine* created = nullptr;
     // On a failure code the pointer is not ours to release, whatever it holds.

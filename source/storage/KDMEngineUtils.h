@@ -40,5 +40,5 @@ std::string EngineLibraryPath(const std::string& libraryName, const char* variab
 
 // The version this program expects, and the rule: the number after the last dot of the
 // engine's Version must be at least the expected one.
-inline constexpr const char* KDMExpectedVersion = "2.5.12";
+inline constexpr const char* KDMExpectedVersion = "2.5.13";
 bool KDMVersionAccepted(const std::string& version, int* found = nullptr);

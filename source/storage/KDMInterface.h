@@ -262,13 +262,37 @@ public:
     // recording at a time; a log's own Undo and Redo are not recorded.
     virtual TKDMPtr<IKDMChangeLog> StartChangeLog() = 0;
     virtual void StopChangeLog() = 0;
+
+    // Named texts kept with the model and saved in its file, such as the version of the
+    // schema its owner defined. An unknown name reads "".
+    virtual std::string Property(const std::string& name) const = 0;
+    virtual void SetProperty(const std::string& name, const std::string& value) = 0;
+};
+
+// A file's schema as the file states it: plain descriptions, formulas as text.
+struct TKDMDatabaseInfo {
+    std::string Name;
+    std::vector<TKDMTableInfo> Tables;
+};
+
+struct TKDMFileSchema {
+    std::vector<std::pair<std::string, std::string>> Properties;  // the model's, by name
+    std::vector<TKDMDatabaseInfo> Databases;
 };
 
 class IKDMReader : public IKDMUnknown {
 public:
-    // Fills an empty model from a project file; raises EKDMEngine naming the file and
-    // leaves the model empty when the file is not a valid project.
+    // Fills a model that holds no records from a project file; raises EKDMEngine naming
+    // the file and leaves the model empty when the file is not a valid project.
+    // A model without databases takes the file's schema. A model with a schema keeps its
+    // own: the file's tables and fields are matched to it by name, stored fields the file
+    // lacks take their defaults, the file's formulas are not used, and a table or field
+    // the schema lacks, or one of another type or kind, is refused. The file's model
+    // properties are set on the model either way.
     virtual void LoadFromFile(const std::string& fileName, IKDMModel* model, bool readOnly) = 0;
+    // The file's properties and schema, checked as LoadFromFile checks them; nothing of it
+    // is compiled and no data is read. Raises EKDMEngine naming the file.
+    virtual TKDMFileSchema ReadSchema(const std::string& fileName) = 0;
 };
 
 class IKDMWriter : public IKDMUnknown {
@@ -292,3 +316,9 @@ extern "C" {
 typedef int (*TKDMGetClassObject)(IKDMEngine** engine);
 }
 inline constexpr const char* KDMGetClassObjectName = "DllGetClassObject";
+
+// The version of the interfaces above; the engine's Version() ends in it. The library
+// names itself with KDMEngineIdentity(): "KDMEngine <version>" (see EngineIdentity.h).
+inline constexpr int KDMInterfaceVersion = 13;
+inline constexpr const char* KDMEngineIdentityName = "KDMEngineIdentity";
+inline constexpr const char* KDMEngineName = "KDMEngine";

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ProjectSchemaHistory.h"
+
 namespace {
 
 TKDMFieldInfo Field(const char* name, const char* caption, TKDMDataType type,
@@ -96,7 +98,7 @@ std::string Total(const char* volume, const char* extra)
 
 }  // namespace
 
-std::vector<TKDMTableInfo> ProjectSchemaTables()
+std::vector<TKDMTableInfo> ProjectSchemaTablesOfVersion1()
 {
     TKDMTableInfo project{"Project", "工程", {}};
     auto& p = project.Fields;
@@ -150,9 +152,13 @@ std::vector<TKDMTableInfo> ProjectSchemaTables()
     return {project, square, child};
 }
 
+std::vector<TKDMTableInfo> ProjectSchemaTables()
+{
+    const auto& history = TProjectSchemaHistory::Program();
+    return history.TablesOf(history.LatestVersion());
+}
+
 void DefineProjectSchema(IKDMModel* model)
 {
-    auto database = model->CreateDatabase(ProjectDatabaseName);
-    for (const auto& table : ProjectSchemaTables()) database->CreateTable(table);
-    model->Prepare();
+    TProjectSchemaHistory::Program().Define(*model);
 }

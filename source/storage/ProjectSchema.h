@@ -10,7 +10,10 @@
 inline constexpr const char* ProjectDatabaseName = "EWC";
 inline constexpr const char* ProjectTemplateName = "Original";
 
+// The tables of the latest version (see ProjectSchemaHistory.h).
 std::vector<TKDMTableInfo> ProjectSchemaTables();
+// The tables as the first project files had them; later versions build on these.
+std::vector<TKDMTableInfo> ProjectSchemaTablesOfVersion1();
 
-// Adds the project database to an empty model.
+// Adds the project database of the latest version to an empty model, marked with it.
 void DefineProjectSchema(IKDMModel* model);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QStringList>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -43,6 +44,13 @@ TProjectForm* TProjectForm::Create(TMainForm& mainForm, const TDocumentPlaces& p
             break;
     }
     form->ShowProject();
+    // What opening repaired or upgraded in the file is the user's to know.
+    const auto& notes = form->Project->OpenNotes();
+    if (!notes.empty()) {
+        QStringList lines;
+        for (const auto& note : notes) lines << QString::fromStdString(note);
+        UserPrompts().ShowMessage(&mainForm, lines.join('\n'), WarningCaption);
+    }
     return form.release();
 }
 

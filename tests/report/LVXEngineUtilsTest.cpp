@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "KDMEngineUtils.h"
 #include "LVXEngineUtils.h"
 #include "LocalFiles.h"
 
@@ -81,6 +82,23 @@ TEST(LVXEngineUtilsTest, EachFailureToLoadHasItsMessage)
             EXPECT_NE(message.find(c.MessageAlsoHas), std::string::npos) << message;
         }
     }
+}
+
+// Both engines export a factory of the same name with different signatures: each loader
+// must refuse the other's library before calling it.
+TEST(LVXEngineUtilsTest, EachLoaderRefusesTheOtherEnginesLibrary)
+{
+    const std::string dataEngine = ProgramFolder() + "libKDMEngine.so";
+    const std::string reportEngine = ProgramFolder() + "libLVXEngine.so";
+    EXPECT_EQ(LoadError(dataEngine),
+              "报表引擎文件 " + dataEngine + " 不是报表引擎库（没有 LVXEngineIdentity）");
+    std::string message = "(loaded)";
+    try {
+        LoadKDMEngineFrom(reportEngine);
+    } catch (const EKDMEngine& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, "平台引擎文件 " + reportEngine + " 不是数据引擎库（没有 KDMEngineIdentity）");
 }
 
 TEST(LVXEngineUtilsTest, GoodLibraryYieldsAnEngineAttachedOnceToNoHost)

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(KDMEngineTest, EngineReportsItsVersion)
 {
-    EXPECT_EQ(KDMEngine()->Version(), "2.5.12");
+    EXPECT_EQ(KDMEngine()->Version(), "2.5.13");
     EXPECT_TRUE(KDMVersionAccepted(KDMEngine()->Version()));
 }
 

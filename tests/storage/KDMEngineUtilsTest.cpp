@@ -23,6 +23,8 @@ const std::string OldEngine = FAKE_ENGINE_OLD;
 const std::string FailingEngine = FAKE_ENGINE_FAILING;
 const std::string EmptyEngine = FAKE_ENGINE_EMPTY;
 const std::string NoExportLibrary = FAKE_LIBRARY_NO_EXPORT;
+const std::string ForeignEngine = FAKE_ENGINE_FOREIGN;
+const std::string AnonymousEngine = FAKE_ENGINE_ANONYMOUS;
 
 std::string RealEngine()
 {
@@ -68,7 +70,7 @@ std::string MissingMessage(const std::string& path)
 std::string VersionMessage(const std::string& path, int found)
 {
     return "平台引擎文件 " + path + " 接口版本 " + std::to_string(found) +
-           " 与期望的版本 12 不匹配";
+           " 与期望的版本 13 不匹配";
 }
 
 // Sets or clears one environment variable for the life of a test, then restores it.
@@ -101,7 +103,7 @@ private:
 
 // ---------------------------------------------------------------------------
 
-TEST(KDMVersionAccepted, ComparesTheLastPartWithTwelve)
+TEST(KDMVersionAccepted, ComparesTheLastPartWithThirteen)
 {
     struct TCase {
         const char* Version;
@@ -109,13 +111,13 @@ TEST(KDMVersionAccepted, ComparesTheLastPartWithTwelve)
         int Found;
     };
     const TCase cases[] = {
-        {"2.5.12", true, 12},
-        {"2.5.11", false, 11},
-        {"2.5.9", false, 9},     // a number, not text: "9" > "12" as text
+        {"2.5.13", true, 13},
+        {"2.5.12", false, 12},
+        {"2.5.9", false, 9},     // a number, not text: "9" > "13" as text
         {"1.0.120", true, 120},  // only the last part counts
-        {"3.0.13", true, 13},
+        {"3.0.14", true, 14},
         {"10", false, 10},  // no dot: the whole text is the part
-        {"12", true, 12},
+        {"13", true, 13},
         {"2.5.x", false, 0},
         {"2.5.12b", false, 0},
         {"2.5.-12", false, 0},
@@ -179,7 +181,7 @@ protected:
 
 TEST_F(TLoadKDMEngineFromTest, AcceptsEnginesRecentEnoughAndKeepsThemLoaded)
 {
-    for (const auto& [path, version] : {std::pair{GoodEngine, "2.5.12"}, {NewerEngine, "3.0.13"}}) {
+    for (const auto& [path, version] : {std::pair{GoodEngine, "2.5.13"}, {NewerEngine, "3.0.14"}}) {
         SCOPED_TRACE(path);
         {
             const TKDMPtr<IKDMEngine> engine = LoadKDMEngineFrom(path);
@@ -210,7 +212,11 @@ TEST_F(TLoadKDMEngineFromTest, RefusesUnusableFilesWithTheirMessage)
         {"factory error", FailingEngine,
          "创建引擎对象 " + FailingEngine + " 失败：DllGetClassObject 返回 5", false},
         {"no engine", EmptyEngine, "创建引擎对象 " + EmptyEngine + " 失败：未返回引擎对象", false},
-        {"too old", OldEngine, VersionMessage(OldEngine, 11), false},
+        {"too old", OldEngine, VersionMessage(OldEngine, 12), false},
+        {"another engine's library", ForeignEngine,
+         "平台引擎文件 " + ForeignEngine + " 不是数据引擎库（它自称 “LVXEngine 1”）", false},
+        {"a library that does not name itself", AnonymousEngine,
+         "平台引擎文件 " + AnonymousEngine + " 不是数据引擎库（没有 KDMEngineIdentity）", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -248,7 +254,7 @@ TEST_F(TSharedEngineTest, LoadsOnceAndAgainAfterRelease)
         const TKDMPtr<IKDMEngine> first = KDMEngine();
         ASSERT_TRUE(first);
         if (fake) {
-            EXPECT_EQ(first->Version(), "2.5.12");
+            EXPECT_EQ(first->Version(), "2.5.13");
         } else {
             EXPECT_TRUE(KDMVersionAccepted(first->Version())) << first->Version();
         }
@@ -282,13 +288,13 @@ TEST_F(TSharedEngineTest, FailedLoadKeepsNothingAndIsTriedAgain)
     EXPECT_EQ(EngineError([] { KDMEngine(); }), MissingMessage(missing));
 
     Variable.Set(OldEngine.c_str());
-    EXPECT_EQ(EngineError([] { KDMEngine(); }), VersionMessage(OldEngine, 11));
+    EXPECT_EQ(EngineError([] { KDMEngine(); }), VersionMessage(OldEngine, 12));
     EXPECT_FALSE(IsLoaded(OldEngine));
 
     Variable.Set(SharedFakeEngine.c_str());
     const TKDMPtr<IKDMEngine> engine = KDMEngine();
     ASSERT_TRUE(engine);
-    EXPECT_EQ(engine->Version(), "2.5.12");
+    EXPECT_EQ(engine->Version(), "2.5.13");
 }
 
 }  // namespace

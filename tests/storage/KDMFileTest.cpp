@@ -24,6 +24,7 @@
 
 #include "KDMEngineUtils.h"
 #include "LocalFiles.h"
+#include "ProjectFileFixture.h"
 #include "ProjectModelSupport.h"
 #include "ProjectSchema.h"
 
@@ -66,15 +67,7 @@ std::vector<std::string> FolderNames(const fs::path& folder)
 // Edits a project file behind the engine's back.
 void RunSql(const std::string& file, const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    ASSERT_EQ(rc, SQLITE_OK) << (db ? sqlite3_errmsg(db) : "sqlite3_open_v2");
-    char* error = nullptr;
-    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << message;
+    SpoilProjectFile(file, sql);
 }
 
 // The message of the EKDMEngine a call raises; fails the test when it raises anything else.

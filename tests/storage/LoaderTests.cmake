@@ -24,15 +24,20 @@ function(terrava_add_fake_engine target source)
   add_dependencies(terrava_loader_tests ${target})
 endfunction()
 
-terrava_add_fake_engine(terrava_fake_engine_good FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.12")
+terrava_add_fake_engine(terrava_fake_engine_good FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.13")
 # The same engine again for the shared-engine tests: the copy above is loaded for good by
 # LoadKDMEngineFrom, this one must be unloadable by ReleaseKDMEngine in the same process.
-terrava_add_fake_engine(terrava_fake_engine_shared FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.12")
-terrava_add_fake_engine(terrava_fake_engine_newer FakeEngine.cpp FAKE_ENGINE_VERSION="3.0.13")
-terrava_add_fake_engine(terrava_fake_engine_old FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.11")
+terrava_add_fake_engine(terrava_fake_engine_shared FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.13")
+terrava_add_fake_engine(terrava_fake_engine_newer FakeEngine.cpp FAKE_ENGINE_VERSION="3.0.14")
+terrava_add_fake_engine(terrava_fake_engine_old FakeEngine.cpp FAKE_ENGINE_VERSION="2.5.12")
 terrava_add_fake_engine(terrava_fake_engine_failing FakeEngine.cpp FAKE_ENGINE_RESULT=5)
 terrava_add_fake_engine(terrava_fake_engine_empty FakeEngine.cpp FAKE_ENGINE_NO_OBJECT)
 terrava_add_fake_engine(terrava_fake_library_no_export NoExportLibrary.cpp)
+# The factory's name, but the library says it is the report engine.
+terrava_add_fake_engine(terrava_fake_engine_foreign FakeEngine.cpp
+                        FAKE_ENGINE_IDENTITY="LVXEngine 1")
+# An old library from before engines named themselves.
+terrava_add_fake_engine(terrava_fake_engine_anonymous FakeEngine.cpp FAKE_ENGINE_ANONYMOUS)
 
 target_compile_definitions(terrava_loader_tests PRIVATE
   TEST_PROGRAM_FOLDER="$<TARGET_FILE_DIR:terrava_loader_tests>"
@@ -43,4 +48,6 @@ target_compile_definitions(terrava_loader_tests PRIVATE
   FAKE_ENGINE_FAILING="$<TARGET_FILE:terrava_fake_engine_failing>"
   FAKE_ENGINE_EMPTY="$<TARGET_FILE:terrava_fake_engine_empty>"
   FAKE_LIBRARY_NO_EXPORT="$<TARGET_FILE:terrava_fake_library_no_export>"
+  FAKE_ENGINE_FOREIGN="$<TARGET_FILE:terrava_fake_engine_foreign>"
+  FAKE_ENGINE_ANONYMOUS="$<TARGET_FILE:terrava_fake_engine_anonymous>"
 )

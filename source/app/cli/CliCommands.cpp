@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "KDMEngineUtils.h"
 #include "LocalFiles.h"
 #include "ProjectDocument.h"
+#include "ProjectFileLoader.h"
 #include "ProjectJson.h"
 #include "ProjectSchema.h"
 #include "ResultLabels.h"
@@ -24,6 +26,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The error stream of the command line being run, for warnings.
+std::ostream* WarningStream = nullptr;
 
 // The save "dialog" of a batch run names the file given on the command line.
 class TCliHost : public IProjectDocumentHost {
@@ -147,6 +152,7 @@ void ChangeProject(const std::string& file, const std::function<void(TProjectDoc
     TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
     TCliHost host;
     auto document = TProjectDocument::Open(host, ScratchPlaces(scratch), file);
+    WarnCli(document->OpenNotes());
     change(*document);
     if (!document->SaveFile())
         throw std::runtime_error("the project was not saved");
@@ -183,6 +189,7 @@ int CommandNew(TArgs& args, std::ostream& out)
     TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
     TCliHost host(file);
     auto document = TProjectDocument::New(host, ScratchPlaces(scratch), name, cols, rows, side);
+    WarnCli(document->OpenNotes());
     if (!document->SaveAsANewFile(TProjectDocument::SaveAsTitle))
         throw std::runtime_error("the project was not saved");
     out << "created " << document->FileName() << ": " << rows << " x " << cols << " squares of "
@@ -326,8 +333,9 @@ int CommandSummary(TArgs& args, std::ostream& out)
     // read before anything is printed, so a file that fails halfway prints nothing.
     std::ostringstream text;
     try {
-        auto model = KDMEngine()->CreateModel(true, 0);
-        KDMEngine()->CreateReader()->LoadFromFile(file, model.Get(), true);
+        TProjectFileLoad load = LoadProjectFile(file, true);
+        WarnCli(load.Notes);
+        auto model = load.Model;
         auto grid = TSquareGrid::Create(model);
         const auto uncomputed = grid->UncomputedSquares();
         if (json) {
@@ -399,8 +407,14 @@ std::string CliUsage()
            "first, one cell per node; an empty cell is a value not entered.\n";
 }
 
+void WarnCli(const std::vector<std::string>& notes)
+{
+    for (const auto& note : notes) (WarningStream ? *WarningStream : std::cerr) << "warning: " << note << "\n";
+}
+
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    WarningStream = &err;
     static const std::map<std::string, int (*)(TArgs&, std::ostream&)> commands = {
         {"new", CommandNew},
         {"import", CommandImport},

@@ -11,6 +11,10 @@
 // when its command succeeded as a whole.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Writes what opening a project repaired or upgraded to the running command line's error
+// stream, one "warning:" line each.
+void WarnCli(const std::vector<std::string>& notes);
+
 // The usage text.
 std::string CliUsage();
 

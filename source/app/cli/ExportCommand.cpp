@@ -15,6 +15,7 @@
 #include "KDMGridSettings.h"
 #include "KDMSquareStates.h"
 #include "OffscreenApplication.h"
+#include "ProjectFileLoader.h"
 #include "SquareGrid.h"
 
 namespace {
@@ -32,9 +33,9 @@ int CommandExport(const std::vector<std::string>& args, std::ostream& out)
         throw std::runtime_error("no project file " + file);
 
     // Read only, as summary reads it.
-    auto model = KDMEngine()->CreateModel(true, 0);
-    KDMEngine()->CreateReader()->LoadFromFile(file, model.Get(), true);
-    auto grid = TSquareGrid::Create(model);
+    TProjectFileLoad load = LoadProjectFile(file, true);
+    WarnCli(load.Notes);
+    auto grid = TSquareGrid::Create(load.Model);
 
     // The table as the window lays it out when it opens, without the window: the settings
     // give the columns, the font's metrics (which want an application of Qt Gui) the rows.

@@ -1,5 +1,6 @@
 // The library's entry point and the engine object.
 #include <cstring>
+#include <string>
 
 #include "LVXBuilder.h"
 #include "LVXDataStore.h"
@@ -53,4 +54,11 @@ extern "C" __attribute__((visibility("default"))) int DllGetClassObject(const ch
     } catch (...) {
         return 3;
     }
+}
+
+extern "C" __attribute__((visibility("default"))) const char* LVXEngineIdentity()
+{
+    static const std::string identity =
+        std::string(LVXEngineName) + " " + std::to_string(LVXInterfaceVersion);
+    return identity.c_str();
 }

@@ -7,7 +7,7 @@ namespace {
 
 class TKDMEngineImpl final : public TKDMRefCounted<IKDMEngine> {
 public:
-    std::string Version() const override { return "2.5.12"; }
+    std::string Version() const override { return "2.5." + std::to_string(KDMInterfaceVersion); }
     TKDMPtr<IKDMModel> CreateModel(bool /*allowLogCommand*/, int /*reserved*/) override
     {
         return TKDMPtr<IKDMModel>(new TKDMModelImpl);
@@ -30,4 +30,11 @@ extern "C" __attribute__((visibility("default"))) int DllGetClassObject(IKDMEngi
         *engine = nullptr;
         return 2;
     }
+}
+
+extern "C" __attribute__((visibility("default"))) const char* KDMEngineIdentity()
+{
+    static const std::string identity =
+        std::string(KDMEngineName) + " " + std::to_string(KDMInterfaceVersion);
+    return identity.c_str();
 }

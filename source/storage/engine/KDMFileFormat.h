@@ -6,6 +6,7 @@
 //   kdm_fields     (database, table_position, position, name, caption, data_type, kind,
 //                   formula, default_value, nested_table, nested_key)
 //   kdm_properties (database, table_position, field_position, position, name, value)
+//   kdm_model_properties (name, value)   the model's own; absent from older files
 //   "<database>.<table>"  ("_seq", one column per stored field, named as the field)
 //
 // Data columns carry no declared type, so values come back exactly as written: text,

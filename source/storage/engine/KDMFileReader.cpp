@@ -1,180 +1,120 @@
 #include "KDMFileReader.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <limits>
-#include <map>
 #include <vector>
 
+#include "KDMFileConnection.h"
 #include "KDMFileFormat.h"
+#include "KDMFileQuery.h"
+#include "KDMFileSchemaReader.h"
 #include "KDMModelImpl.h"
-#include "KDMSqlStatement.h"
+#include "Utf8Text.h"
 
 namespace {
 
-struct TBadFile {
-    std::string Message;
+// Where the columns of one file table go in the model: its table, and for each stored
+// field of the file the model's field.
+struct TTableMap {
+    TKDMTableImpl* Table = nullptr;
+    std::vector<int> Fields;  // by the file's stored fields, in column order
 };
 
-class TQuery : public TKDMSqlStatement<TBadFile> {
-public:
-    using TKDMSqlStatement::TKDMSqlStatement;
-
-    bool Next()
-    {
-        int rc = sqlite3_step(Handle);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        Fail();
-    }
-    int Columns() const { return sqlite3_column_count(Handle); }
-    int Type(int i) const { return sqlite3_column_type(Handle, i); }
-    std::int64_t Int(int i, const char* what) const
-    {
-        if (Type(i) != SQLITE_INTEGER)
-            throw TBadFile{std::string(what) + " 不是整数"};
-        return sqlite3_column_int64(Handle, i);
-    }
-    std::string Text(int i, const char* what) const
-    {
-        int type = Type(i);
-        if (type == SQLITE_NULL)
-            return {};
-        if (type != SQLITE_TEXT)
-            throw TBadFile{std::string(what) + " 不是文本"};
-        return TextValue(i);
-    }
-    std::string_view TextView(int i) const
-    {
-        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(Handle, i));
-        return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(Handle, i))};
-    }
-    std::string TextValue(int i) const { return std::string(TextView(i)); }
-    double Real(int i) const { return sqlite3_column_double(Handle, i); }
-    // The value as it is, its type already checked by the caller.
-    std::int64_t RawInt(int i) const { return sqlite3_column_int64(Handle, i); }
-};
-
-int Small(std::int64_t v, std::int64_t limit, const char* what)
+// An empty model takes the file's schema as it is.
+std::vector<std::vector<TTableMap>> TakeFileSchema(TKDMModelImpl& model,
+                                                   const TKDMFileContents& file)
 {
-    if (v < 0 || v >= limit)
-        throw TBadFile{std::string(what) + " 超出范围"};
-    return static_cast<int>(v);
-}
-
-void CheckFormat(sqlite3* db)
-{
-    std::map<std::string, std::string> info;
-    try {
-        TQuery q(db, "SELECT key, value FROM kdm_info");
-        while (q.Next()) info[q.Text(0, "kdm_info.key")] = q.Text(1, "kdm_info.value");
-    } catch (const TBadFile& e) {
-        throw TBadFile{"不是工程文件（" + e.Message + "）"};
-    }
-    if (info["format"] != KDMFileFormatName)
-        throw TBadFile{"不是工程文件"};
-    if (info["version"] != std::to_string(KDMFileFormatVersion)) {
-        throw TBadFile{"文件格式版本 " + info["version"] + " 不受支持"};
-    }
-}
-
-struct TTableRow {
-    std::string Name, Caption;
-    std::int64_t NextId = 1;
-    TKDMTableInfo Info;
-};
-
-void ReadSchema(sqlite3* db, TKDMModelImpl& model, std::vector<std::vector<TTableRow>>& tables)
-{
-    {
-        TQuery q(db, "SELECT position, name FROM kdm_databases ORDER BY position");
-        while (q.Next()) {
-            if (q.Int(0, "kdm_databases.position") != static_cast<std::int64_t>(tables.size()))
-                throw TBadFile{"数据库的序号不连续"};
-            model.CreateDatabase(q.Text(1, "数据库名"));
-            tables.emplace_back();
+    std::vector<std::vector<TTableMap>> maps;
+    for (const auto& fileDatabase : file.Databases) {
+        auto database = model.CreateDatabase(fileDatabase.Name);
+        maps.emplace_back();
+        for (const auto& fileTable : fileDatabase.Tables) {
+            database->CreateTable(fileTable.Info);
+            maps.back().push_back({nullptr, fileTable.StoredFields});
         }
-    }
-    {
-        TQuery q(db,
-                 "SELECT database, position, name, caption, next_id FROM kdm_tables"
-                 " ORDER BY database, position");
-        while (q.Next()) {
-            int d = Small(q.Int(0, "kdm_tables.database"), static_cast<std::int64_t>(tables.size()),
-                          "表所属的数据库");
-            if (q.Int(1, "kdm_tables.position") != static_cast<std::int64_t>(tables[d].size()))
-                throw TBadFile{"表的序号不连续"};
-            TTableRow row;
-            row.Info.Name = q.Text(2, "表名");
-            row.Info.Caption = q.Text(3, "表标题");
-            row.NextId = q.Int(4, "kdm_tables.next_id");
-            // The table could not number another record.
-            if (row.NextId == std::numeric_limits<std::int64_t>::max())
-                throw TBadFile{"表 " + row.Info.Name + " 的下一个编号超出范围"};
-            tables[d].push_back(std::move(row));
-        }
-    }
-    {
-        TQuery q(db,
-                 "SELECT database, table_position, position, name, caption, data_type, kind,"
-                 " formula, default_value, nested_table, nested_key FROM kdm_fields"
-                 " ORDER BY database, table_position, position");
-        while (q.Next()) {
-            int d = Small(q.Int(0, "kdm_fields.database"), static_cast<std::int64_t>(tables.size()),
-                          "字段所属的数据库");
-            int t = Small(q.Int(1, "kdm_fields.table_position"),
-                          static_cast<std::int64_t>(tables[d].size()), "字段所属的表");
-            auto& fields = tables[d][t].Info.Fields;
-            if (q.Int(2, "kdm_fields.position") != static_cast<std::int64_t>(fields.size()))
-                throw TBadFile{"字段的序号不连续"};
-            TKDMFieldInfo field;
-            field.Position = static_cast<int>(fields.size());
-            field.Name = q.Text(3, "字段名");
-            field.Caption = q.Text(4, "字段标题");
-            field.DataType = static_cast<TKDMDataType>(Small(q.Int(5, "字段类型"), 4, "字段类型"));
-            field.Kind = static_cast<TKDMFieldKind>(Small(q.Int(6, "字段种类"), 4, "字段种类"));
-            field.Formula = q.Text(7, "公式");
-            field.DefaultValue = q.Text(8, "默认值");
-            field.NestedTable = q.Text(9, "子表名");
-            field.NestedKey = q.Text(10, "子表关键字");
-            fields.push_back(std::move(field));
-        }
-    }
-    {
-        TQuery q(db,
-                 "SELECT database, table_position, field_position, name, value FROM kdm_properties"
-                 " ORDER BY database, table_position, field_position, position");
-        while (q.Next()) {
-            int d = Small(q.Int(0, "kdm_properties.database"),
-                          static_cast<std::int64_t>(tables.size()), "属性所属的数据库");
-            int t = Small(q.Int(1, "kdm_properties.table_position"),
-                          static_cast<std::int64_t>(tables[d].size()), "属性所属的表");
-            auto& fields = tables[d][t].Info.Fields;
-            int f = Small(q.Int(2, "kdm_properties.field_position"),
-                          static_cast<std::int64_t>(fields.size()), "属性所属的字段");
-            fields[f].Properties.emplace_back(q.Text(3, "属性名"), q.Text(4, "属性值"));
-        }
-    }
-    for (std::size_t d = 0; d < tables.size(); ++d) {
-        for (auto& row : tables[d]) model.Databases[d]->CreateTable(row.Info);
     }
     model.Prepare();
+    for (std::size_t d = 0; d < maps.size(); ++d)
+        for (std::size_t t = 0; t < maps[d].size(); ++t)
+            maps[d][t].Table = model.Databases[d]->Tables[t].Get();
+    return maps;
 }
 
-TKDMCell ReadCell(const TQuery& q, int column, const TKDMFieldInfo& field)
+std::string KindText(bool stored)
+{
+    return stored ? "数据字段" : "计算字段";
+}
+
+// A model with a schema keeps it; the file's tables and fields are found in it by name.
+std::vector<std::vector<TTableMap>> MatchModelSchema(TKDMModelImpl& model,
+                                                     const TKDMFileContents& file)
+{
+    model.EnsurePrepared();
+    std::vector<std::vector<TTableMap>> maps;
+    for (const auto& fileDatabase : file.Databases) {
+        TKDMDatabaseImpl* database = nullptr;
+        for (auto& candidate : model.Databases)
+            if (KDMSameName(candidate->Name(), fileDatabase.Name))
+                database = candidate.Get();
+        if (!database)
+            throw TKDMBadFile{"文件中的数据库 " + fileDatabase.Name + " 不在模型中"};
+        maps.emplace_back();
+        for (const auto& fileTable : fileDatabase.Tables) {
+            const std::string& tableName = fileTable.Info.Name;
+            int t = database->TableIndex(tableName);
+            if (t < 0)
+                throw TKDMBadFile{"文件中的表 " + tableName + " 不在模型中"};
+            TTableMap map{database->Tables[t].Get(), {}};
+            const TKDMTableSchema& schema = *map.Table->Schema;
+            for (const auto& field : fileTable.Info.Fields) {
+                const std::string what = "表 " + tableName + " 的字段 " + field.Name;
+                int f = schema.FieldIndex(field.Name);
+                if (f < 0)
+                    throw TKDMBadFile{"文件中" + what + " 不在模型中"};
+                const auto& own = schema.Info.Fields[f];
+                bool stored = field.Kind == fkData || field.Kind == fkEnum;
+                if (stored != schema.IsStored(f)) {
+                    throw TKDMBadFile{what + " 在文件中是" + KindText(stored) + "，在模型中是" +
+                                      KindText(schema.IsStored(f))};
+                }
+                if (stored && field.DataType != own.DataType)
+                    throw TKDMBadFile{what + " 的类型与模型不同"};
+                if (stored)
+                    map.Fields.push_back(f);
+            }
+            maps.back().push_back(std::move(map));
+        }
+    }
+    return maps;
+}
+
+// Names the record in messages: the table and its place in the file, counted from 1.
+struct TRecordPlace {
+    const std::string& Table;
+    std::int64_t Number;
+    std::string Field(const std::string& name) const
+    {
+        return "表 " + Table + " 第 " + std::to_string(Number) + " 个记录的字段 " + name;
+    }
+};
+
+TKDMCell ReadCell(const TKDMFileQuery& q, int column, const TKDMFieldInfo& field,
+                  const TRecordPlace& place)
 {
     int type = q.Type(column);
     if (type == SQLITE_NULL)
         return {};
-    auto wrong = [&]() { return TBadFile{"字段 " + field.Name + " 的值类型不对"}; };
+    auto wrong = [&]() { return TKDMBadFile{place.Field(field.Name) + " 的值类型不对"}; };
     switch (field.DataType) {
-        case dtString:
+        case dtString: {
             if (type != SQLITE_TEXT)
                 throw wrong();
-            return TKDMCell::Text(q.TextView(column));
+            std::string_view text = q.TextView(column);
+            if (!IsValidUtf8(text))
+                throw TKDMBadFile{place.Field(field.Name) + " 不是有效的 UTF-8 文本"};
+            return TKDMCell::Text(text);
+        }
         case dtFloat:
             if (type == SQLITE_FLOAT)
                 return TKDMCell::Float(q.Real(column));
@@ -199,73 +139,63 @@ TKDMCell ReadCell(const TQuery& q, int column, const TKDMFieldInfo& field)
     throw wrong();
 }
 
-void ReadData(sqlite3* db, TKDMModelImpl& model, const std::vector<std::vector<TTableRow>>& rows)
+void ReadTable(sqlite3* db, const std::string& databaseName, const TKDMFileTable& fileTable,
+               const TTableMap& map)
 {
-    for (std::size_t d = 0; d < model.Databases.size(); ++d) {
-        auto& database = *model.Databases[d];
-        for (std::size_t t = 0; t < database.Tables.size(); ++t) {
-            auto* table = database.Tables[t].Get();
-            const auto& schema = table->Schema;
-            std::string select = "SELECT \"_seq\"";
-            std::vector<int> fields;
-            for (std::size_t f = 0; f < schema->Info.Fields.size(); ++f) {
-                if (schema->CellOf[f] < 0)
-                    continue;
-                // The row order column would be read in its place.
-                if (KDMSameName(schema->Info.Fields[f].Name, "_seq"))
-                    throw TBadFile{"表 " + table->Name() + " 的字段名 _seq 与序号列重名"};
-                select += ", " + KDMQuoteIdentifier(schema->Info.Fields[f].Name);
-                fields.push_back(static_cast<int>(f));
-            }
-            select +=
-                " FROM " + KDMDataTableName(database.Name(), table->Name()) + " ORDER BY \"_seq\"";
-            TQuery q(db, select);
-            while (q.Next()) {
-                TKDMPtr<TKDMRecordImpl> record(TKDMRecordImpl::Make(table, schema));
-                for (std::size_t c = 0; c < fields.size(); ++c) {
-                    int f = fields[c];
-                    record->Cells[schema->CellOf[f]] =
-                        ReadCell(q, static_cast<int>(c) + 1, schema->Info.Fields[f]);
-                }
-                if (schema->AutoIdField >= 0) {
-                    const TKDMCell& id = record->Cells[schema->CellOf[schema->AutoIdField]];
-                    if (id.Kind() == TKDMCell::ckInteger &&
-                        id.GetInteger() == std::numeric_limits<std::int64_t>::max())
-                        throw TBadFile{"表 " + table->Name() + " 的记录编号超出范围"};
-                }
-                table->AppendLoaded(record.Get());
-            }
-            if (rows[d][t].NextId > table->NextId)
-                table->NextId = rows[d][t].NextId;
+    TKDMTableImpl* table = map.Table;
+    const auto& schema = table->Schema;
+    std::string select = "SELECT \"_seq\"";
+    for (int f : fileTable.StoredFields)
+        select += ", " + KDMQuoteIdentifier(fileTable.Info.Fields[f].Name);
+    // The row order column is the row number (the shape check saw to it): no sorting.
+    select +=
+        " FROM " + KDMDataTableName(databaseName, fileTable.Info.Name) + " ORDER BY \"_seq\"";
+    TKDMFileQuery q(db, select);
+    TRecordPlace place{table->Name(), 0};
+    for (;;) {
+        ++place.Number;
+        try {
+            if (!q.Next())
+                break;
+        } catch (const TKDMBadFile& e) {
+            throw TKDMBadFile{"表 " + table->Name() + " 第 " + std::to_string(place.Number) +
+                              " 个记录读不出：" + e.Message};
         }
+        TKDMPtr<TKDMRecordImpl> record(TKDMRecordImpl::Make(table, schema));
+        for (std::size_t c = 0; c < map.Fields.size(); ++c) {
+            const int f = map.Fields[c];
+            record->Cells[schema->CellOf[f]] =
+                ReadCell(q, static_cast<int>(c) + 1, schema->Info.Fields[f], place);
+        }
+        if (schema->AutoIdField >= 0) {
+            const TKDMCell& id = record->Cells[schema->CellOf[schema->AutoIdField]];
+            if (id.Kind() == TKDMCell::ckInteger &&
+                id.GetInteger() == std::numeric_limits<std::int64_t>::max())
+                throw TKDMBadFile{place.Field(schema->Info.Fields[schema->AutoIdField].Name) +
+                                  " 超出范围"};
+        }
+        table->AppendLoaded(record.Get());
     }
+    if (fileTable.NextId > table->NextId)
+        table->NextId = fileTable.NextId;
 }
 
-class TConnection {
-public:
-    explicit TConnection(const std::string& fileName)
-    {
-        // The connection lives within one call on one thread: no locking on every column.
-        int rc = sqlite3_open_v2(KDMSqlitePath(fileName).c_str(), &Db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK)
-            throw TBadFile{Db ? sqlite3_errmsg(Db) : "无法打开"};
-        // A quoted column the table lacks must be an error, not read back as its own name;
-        // and nothing the file defines may run functions on our behalf.
-        for (int option :
-             {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL, SQLITE_DBCONFIG_TRUSTED_SCHEMA}) {
-            if (sqlite3_db_config(Db, option, 0, nullptr) != SQLITE_OK)
-                throw TBadFile{sqlite3_errmsg(Db)};
-        }
-    }
-    ~TConnection() { sqlite3_close(Db); }
-    TConnection(const TConnection&) = delete;
-    TConnection& operator=(const TConnection&) = delete;
-    sqlite3* Get() const { return Db; }
+void CheckIsFile(const std::string& fileName)
+{
+    struct stat st;
+    if (stat(fileName.c_str(), &st) != 0)
+        throw EKDMEngine("工程文件 " + fileName + " 不存在", kdmeFile);
+    if (!S_ISREG(st.st_mode))
+        throw EKDMEngine("工程文件 " + fileName + " 不是普通文件", kdmeFile);
+}
 
-private:
-    sqlite3* Db = nullptr;
-};
+bool HoldsRecords(const TKDMModelImpl& model)
+{
+    for (const auto& database : model.Databases)
+        if (database->HasRecords())
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -274,28 +204,25 @@ void TKDMFileReader::LoadFromFile(const std::string& fileName, IKDMModel* model,
     auto* impl = dynamic_cast<TKDMModelImpl*>(model);
     if (!impl)
         throw EKDMEngine("读取工程文件 " + fileName + " 失败：不是本引擎的模型", kdmeFile);
-    if (!impl->Empty()) {
+    if (HoldsRecords(*impl))
         throw EKDMEngine("读取工程文件 " + fileName + " 失败：模型不是空的", kdmeFile);
-    }
-    struct stat st;
-    if (stat(fileName.c_str(), &st) != 0) {
-        throw EKDMEngine("工程文件 " + fileName + " 不存在", kdmeFile);
-    }
-    if (!S_ISREG(st.st_mode))
-        throw EKDMEngine("工程文件 " + fileName + " 不是普通文件", kdmeFile);
+    CheckIsFile(fileName);
     try {
-        TConnection connection(fileName);
+        TKDMFileConnection connection(fileName);
         sqlite3* db = connection.Get();
-        CheckFormat(db);
-        std::vector<std::vector<TTableRow>> rows;
-        ReadSchema(db, *impl, rows);
-        ReadData(db, *impl, rows);
+        TKDMFileContents file = KDMReadFileSchema(db);
+        auto maps = impl->Empty() ? TakeFileSchema(*impl, file) : MatchModelSchema(*impl, file);
+        for (std::size_t d = 0; d < file.Databases.size(); ++d) {
+            for (std::size_t t = 0; t < file.Databases[d].Tables.size(); ++t)
+                ReadTable(db, file.Databases[d].Name, file.Databases[d].Tables[t], maps[d][t]);
+        }
+        for (const auto& [name, value] : file.Properties) impl->SetProperty(name, value);
         for (auto& database : impl->Databases) {
             database->Aggregates.Invalidate();
             database->Aggregates.Refresh(false);
         }
         impl->ReadOnly = readOnly;
-    } catch (const TBadFile& e) {
+    } catch (const TKDMBadFile& e) {
         impl->Reset();
         throw EKDMEngine("工程文件 " + fileName + " 无效：" + e.Message, kdmeFile);
     } catch (const EKDMException& e) {
@@ -304,5 +231,24 @@ void TKDMFileReader::LoadFromFile(const std::string& fileName, IKDMModel* model,
     } catch (...) {
         impl->Reset();
         throw;
+    }
+}
+
+TKDMFileSchema TKDMFileReader::ReadSchema(const std::string& fileName)
+{
+    CheckIsFile(fileName);
+    try {
+        TKDMFileConnection connection(fileName);
+        TKDMFileContents file = KDMReadFileSchema(connection.Get());
+        TKDMFileSchema schema;
+        schema.Properties = std::move(file.Properties);
+        for (auto& database : file.Databases) {
+            schema.Databases.push_back({std::move(database.Name), {}});
+            for (auto& table : database.Tables)
+                schema.Databases.back().Tables.push_back(std::move(table.Info));
+        }
+        return schema;
+    } catch (const TKDMBadFile& e) {
+        throw EKDMEngine("工程文件 " + fileName + " 无效：" + e.Message, kdmeFile);
     }
 }

@@ -74,7 +74,8 @@ void WriteSchema(sqlite3* db, TKDMModelImpl& model)
          " PRIMARY KEY(database, table_position, position));"
          "CREATE TABLE kdm_properties(database INTEGER, table_position INTEGER,"
          " field_position INTEGER, position INTEGER, name TEXT, value TEXT,"
-         " PRIMARY KEY(database, table_position, field_position, position));");
+         " PRIMARY KEY(database, table_position, field_position, position));"
+         "CREATE TABLE kdm_model_properties(name TEXT PRIMARY KEY, value TEXT);");
     {
         TStatement info(db, "INSERT INTO kdm_info VALUES(?, ?)");
         info.Text(1, "format");
@@ -83,6 +84,14 @@ void WriteSchema(sqlite3* db, TKDMModelImpl& model)
         info.Text(1, "version");
         info.Text(2, std::to_string(KDMFileFormatVersion));
         info.Run();
+    }
+    {
+        TStatement property(db, "INSERT INTO kdm_model_properties VALUES(?, ?)");
+        for (const auto& [name, value] : model.Properties) {
+            property.Text(1, name);
+            property.Text(2, value);
+            property.Run();
+        }
     }
     TStatement databases(db, "INSERT INTO kdm_databases VALUES(?, ?)");
     TStatement tables(db, "INSERT INTO kdm_tables VALUES(?, ?, ?, ?, ?)");

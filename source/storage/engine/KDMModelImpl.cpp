@@ -1,5 +1,7 @@
 #include "KDMModelImpl.h"
 
+#include <algorithm>
+
 #include "KDMChangeLog.h"
 
 TKDMModelImpl::~TKDMModelImpl()
@@ -11,6 +13,7 @@ void TKDMModelImpl::Reset()
 {
     for (auto& database : Databases) database->Detach();
     Databases.clear();
+    Properties.clear();
     Prepared = true;
     ReadOnly = false;
 }
@@ -90,4 +93,23 @@ TKDMPtr<IKDMChangeLog> TKDMModelImpl::StartChangeLog()
 void TKDMModelImpl::StopChangeLog()
 {
     Recording = nullptr;
+}
+
+std::string TKDMModelImpl::Property(const std::string& name) const
+{
+    auto at = std::lower_bound(Properties.begin(), Properties.end(), name,
+                               [](const auto& p, const std::string& n) { return p.first < n; });
+    return at != Properties.end() && at->first == name ? at->second : std::string();
+}
+
+void TKDMModelImpl::SetProperty(const std::string& name, const std::string& value)
+{
+    if (name.empty())
+        throw EKDMException("模型属性名不能为空", kdmeSchema);
+    auto at = std::lower_bound(Properties.begin(), Properties.end(), name,
+                               [](const auto& p, const std::string& n) { return p.first < n; });
+    if (at != Properties.end() && at->first == name)
+        at->second = value;
+    else
+        Properties.insert(at, {name, value});
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KDMDatabaseImpl.h"
@@ -25,9 +26,12 @@ public:
     int UpdateLevel() const override { return Level; }
     TKDMPtr<IKDMChangeLog> StartChangeLog() override;
     void StopChangeLog() override;
+    std::string Property(const std::string& name) const override;
+    void SetProperty(const std::string& name, const std::string& value) override;
 
     // The engine's side.
     std::vector<TKDMPtr<TKDMDatabaseImpl>> Databases;
+    std::vector<std::pair<std::string, std::string>> Properties;  // sorted by name
     bool ReadOnly = false;
     bool Prepared = true;  // formulas compiled for the current schema
     TKDMChangeLogImpl* Recording = nullptr;  // held by the one who started it
@@ -37,7 +41,7 @@ public:
             Prepare();
     }
     bool Empty() const { return Databases.empty(); }
-    // Drops every database: back to an empty model.
+    // Drops every database and property: back to an empty model.
     void Reset();
 
 private:

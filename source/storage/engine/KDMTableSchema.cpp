@@ -3,22 +3,12 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "AsciiNames.h"
 #include "KDMConvert.h"
 
 bool KDMSameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return SameAsciiName(a, b);
 }
 
 std::uint32_t KDMNameHash(std::string_view name)

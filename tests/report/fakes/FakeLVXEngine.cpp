@@ -7,6 +7,14 @@
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Every stand-in but the one without exports names itself as the report engine.
+#if !defined(FAKE_LVX_NO_EXPORT)
+FAKE_EXPORT const char* LVXEngineIdentity()
+{
+    return "LVXEngine 1";
+}
+#endif
+
 #if defined(FAKE_LVX_NO_EXPORT)
 
 FAKE_EXPORT int NotTheFactory()

@@ -1,0 +1,64 @@
+// Project files written by earlier versions of the program and files changed behind its
+// back, through the batch tool as a user runs it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "CliTestSupport.h"
+
+namespace {
+
+class OlderFileTest : public ::testing::Test, protected TCliFixture {};
+
+// Changes a project file as any SQLite tool could.
+void RunSql(const std::string& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The first version's file prints exactly what the program of that time printed for it.
+TEST_F(OlderFileTest, FirstVersionFileSumsUpAsItDidThen)
+{
+    std::filesystem::copy_file(TERRAVA_VERSION1_DATA "/sample-site.ewcdb", File("site.ewcdb"));
+    TCliResult result = Cli({"summary", "@site.ewcdb", "--json"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out, ReadBytes(TERRAVA_VERSION1_DATA "/sample-site.json"));
+
+    // Changed and saved, it is still the same project, now with its version recorded.
+    result = Cli({"set", "@site.ewcdb", "--h0", "100.25"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    result = Cli({"summary", "@site.ewcdb", "--json"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    // Saving records where the file now is.
+    std::string expected = ReadBytes(TERRAVA_VERSION1_DATA "/sample-site.json");
+    const std::string writtenAt = "/tmp/fvv1/sample-site-v1.ewcdb";
+    ASSERT_NE(expected.find(writtenAt), std::string::npos);
+    expected.replace(expected.find(writtenAt), writtenAt.size(), File("site.ewcdb"));
+    EXPECT_EQ(result.Out, expected);
+}
+
+TEST_F(OlderFileTest, ChangedFormulaIsRepairedWithAWarning)
+{
+    ASSERT_EQ(Cli({"new", "@site.ewcdb", "--rows", "2", "--cols", "2", "--side", "10"}).Status, 0);
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--extra", "FG1_1", "-12.5", "8"}).Status, 0);
+    const TCliResult before = Cli({"summary", "@site.ewcdb"});
+    RunSql(File("site.ewcdb"),
+           "UPDATE kdm_fields SET formula = '0' WHERE database = 0 AND"
+           " table_position = 0 AND name = 'ExcavationVolume'");
+
+    TCliResult result = Cli({"summary", "@site.ewcdb"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, before.Out);
+    EXPECT_EQ(result.Err, "warning: 工程文件 " + File("site.ewcdb") +
+                              " 中字段 Project.ExcavationVolume 的公式与本程序的不同，"
+                              "已改用本程序的公式计算\n");
+}
+
+}  // namespace
