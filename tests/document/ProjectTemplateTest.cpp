@@ -1,0 +1,103 @@
+// What a document makes of the files it starts from: a template is checked as strictly as
+// a project file and must be empty, a new project must read back, and what opening a file
+// repaired is told about the file the user chose.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "DocumentTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void RunSql(const std::string& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+const std::string AreaFormulaChanged =
+    "UPDATE kdm_fields SET formula = '0' WHERE database = 0 AND table_position = 0 AND"
+    " name = 'Area'";
+
+class ProjectTemplateTest : public ::testing::Test, protected TDocumentFixture {
+protected:
+    // The program's template copied where a test may change it.
+    TDocumentPlaces OwnTemplate()
+    {
+        TDocumentPlaces places = Places();
+        places.TemplateFile = Files.File("Original");
+        fs::copy_file(ProgramFolder() + ProjectTemplateName, places.TemplateFile);
+        return places;
+    }
+
+    std::string NewError(const TDocumentPlaces& places)
+    {
+        try {
+            TProjectDocument::New(Host, places, "x", 2, 2, 20);
+        } catch (const EKDMEngine& e) {
+            EXPECT_EQ(e.ErrorCode(), kdmeFile) << e.what();
+            return e.what();
+        }
+        ADD_FAILURE() << "a new project was made";
+        return {};
+    }
+};
+
+// A project file put in the template's place would give every new project a second
+// project record and its squares twice over: a file that does not open again.
+TEST_F(ProjectTemplateTest, ProjectFileAsTheTemplateIsRefused)
+{
+    TDocumentPlaces places = Places();
+    places.TemplateFile = SavedProject("used-as-template.ewcdb");
+    std::string message = NewError(places);
+    EXPECT_EQ(message, "项目模板 " + places.TemplateFile + " 不是空的模板：表 Project 已有 1 个记录");
+    EXPECT_TRUE(WorkingCopies().empty());
+}
+
+TEST_F(ProjectTemplateTest, TemplateOfANewerVersionIsRefused)
+{
+    TDocumentPlaces places = OwnTemplate();
+    RunSql(places.TemplateFile,
+           "UPDATE kdm_model_properties SET value = '7' WHERE name = 'SchemaVersion'");
+    std::string message = NewError(places);
+    EXPECT_NE(message.find("由更新版本的程序创建"), std::string::npos) << message;
+    EXPECT_TRUE(WorkingCopies().empty());
+}
+
+TEST_F(ProjectTemplateTest, TemplateWithAChangedFormulaMakesAProjectOfTheProgramsFormulas)
+{
+    TDocumentPlaces places = OwnTemplate();
+    RunSql(places.TemplateFile, AreaFormulaChanged);
+    auto document = TProjectDocument::New(Host, places, "x", 2, 3, 20);
+    ASSERT_EQ(document->OpenNotes().size(), 1u);
+    EXPECT_NE(document->OpenNotes()[0].find(places.TemplateFile), std::string::npos)
+        << document->OpenNotes()[0];
+    EXPECT_EQ(document->Model()->TableOf("Project", "EWC")->RecordAt(0)->FieldByName("Area")
+                  ->AsFloat(),
+              6 * 400);
+}
+
+TEST_F(ProjectTemplateTest, RepairOnOpenIsToldAboutTheChosenFile)
+{
+    const std::string file = SavedProject();
+    {
+        auto document = Open(file);
+        EXPECT_EQ(document->OpenNotes(), std::vector<std::string>());
+        document->CloseQuery();
+    }
+    RunSql(file, AreaFormulaChanged);
+    auto document = Open(file);
+    ASSERT_EQ(document->OpenNotes().size(), 1u);
+    EXPECT_EQ(document->OpenNotes()[0], "工程文件 " + file +
+                                            " 中字段 Project.Area 的公式与本程序的不同，"
+                                            "已改用本程序的公式计算");
+    EXPECT_EQ(document->Model()->TableOf("Project", "EWC")->RecordAt(0)->FieldByName("Area")
+                  ->AsFloat(),
+              6 * 400);
+}
+
+}  // namespace
