@@ -11,10 +11,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "KDMInterface.h"
@@ -85,11 +88,12 @@ bool ChangedBySql(const std::string& sql, std::string& bytes)
     auto* image = static_cast<unsigned char*>(sqlite3_malloc64(ValidFile.size()));
     std::copy(ValidFile.begin(), ValidFile.end(), image);
     bool ok = sqlite3_deserialize(db, "main", image, size, size,
-                                  SQLITE_DESERIALIZE_FREEONCLOSE |
-                                      SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK;
+                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) ==
+              SQLITE_OK;
     // An endless query is the reader's problem, not this set-up's.
     int steps = 0;
-    sqlite3_progress_handler(db, 1000, [](void* count) { return ++*static_cast<int*>(count) > 1000 ? 1 : 0; }, &steps);
+    sqlite3_progress_handler(
+        db, 1000, [](void* count) { return ++*static_cast<int*>(count) > 1000 ? 1 : 0; }, &steps);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4 << 20);
     ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
