@@ -1,25 +1,15 @@
 // Project files written by earlier versions of the program and files changed behind its
 // back, through the batch tool as a user runs it.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 
 #include "CliTestSupport.h"
+#include "ProjectFileEdits.h"
 
 namespace {
 
 class OlderFileTest : public ::testing::Test, protected TCliFixture {};
-
-// Changes a project file as any SQLite tool could.
-void RunSql(const std::string& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
 
 // The first version's file prints exactly what the program of that time printed for it.
 TEST_F(OlderFileTest, FirstVersionFileSumsUpAsItDidThen)
@@ -49,9 +39,9 @@ TEST_F(OlderFileTest, ChangedFormulaIsRepairedWithAWarning)
     ASSERT_EQ(Cli({"new", "@site.ewcdb", "--rows", "2", "--cols", "2", "--side", "10"}).Status, 0);
     ASSERT_EQ(Cli({"set", "@site.ewcdb", "--extra", "FG1_1", "-12.5", "8"}).Status, 0);
     const TCliResult before = Cli({"summary", "@site.ewcdb"});
-    RunSql(File("site.ewcdb"),
-           "UPDATE kdm_fields SET formula = '0' WHERE database = 0 AND"
-           " table_position = 0 AND name = 'ExcavationVolume'");
+    EditProjectFile(File("site.ewcdb"),
+                    "UPDATE kdm_fields SET formula = '0' WHERE database = 0 AND"
+                    " table_position = 0 AND name = 'ExcavationVolume'");
 
     TCliResult result = Cli({"summary", "@site.ewcdb"});
     ASSERT_EQ(result.Status, 0) << result.Err;

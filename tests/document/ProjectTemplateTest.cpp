@@ -2,22 +2,13 @@
 // a project file and must be empty, a new project must read back, and what opening a file
 // repaired is told about the file the user chose.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "DocumentTestSupport.h"
+#include "ProjectFileEdits.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void RunSql(const std::string& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
 
 const std::string AreaFormulaChanged =
     "UPDATE kdm_fields SET formula = '0' WHERE database = 0 AND table_position = 0 AND"
@@ -54,15 +45,16 @@ TEST_F(ProjectTemplateTest, ProjectFileAsTheTemplateIsRefused)
     TDocumentPlaces places = Places();
     places.TemplateFile = SavedProject("used-as-template.ewcdb");
     std::string message = NewError(places);
-    EXPECT_EQ(message, "项目模板 " + places.TemplateFile + " 不是空的模板：表 Project 已有 1 个记录");
+    EXPECT_EQ(message,
+              "项目模板 " + places.TemplateFile + " 不是空的模板：表 Project 已有 1 个记录");
     EXPECT_TRUE(WorkingCopies().empty());
 }
 
 TEST_F(ProjectTemplateTest, TemplateOfANewerVersionIsRefused)
 {
     TDocumentPlaces places = OwnTemplate();
-    RunSql(places.TemplateFile,
-           "UPDATE kdm_model_properties SET value = '7' WHERE name = 'SchemaVersion'");
+    EditProjectFile(places.TemplateFile,
+                    "UPDATE kdm_model_properties SET value = '7' WHERE name = 'SchemaVersion'");
     std::string message = NewError(places);
     EXPECT_NE(message.find("由更新版本的程序创建"), std::string::npos) << message;
     EXPECT_TRUE(WorkingCopies().empty());
@@ -71,14 +63,14 @@ TEST_F(ProjectTemplateTest, TemplateOfANewerVersionIsRefused)
 TEST_F(ProjectTemplateTest, TemplateWithAChangedFormulaMakesAProjectOfTheProgramsFormulas)
 {
     TDocumentPlaces places = OwnTemplate();
-    RunSql(places.TemplateFile, AreaFormulaChanged);
+    EditProjectFile(places.TemplateFile, AreaFormulaChanged);
     auto document = TProjectDocument::New(Host, places, "x", 2, 3, 20);
     ASSERT_EQ(document->OpenNotes().size(), 1u);
     EXPECT_NE(document->OpenNotes()[0].find(places.TemplateFile), std::string::npos)
         << document->OpenNotes()[0];
-    EXPECT_EQ(document->Model()->TableOf("Project", "EWC")->RecordAt(0)->FieldByName("Area")
-                  ->AsFloat(),
-              6 * 400);
+    EXPECT_EQ(
+        document->Model()->TableOf("Project", "EWC")->RecordAt(0)->FieldByName("Area")->AsFloat(),
+        6 * 400);
 }
 
 TEST_F(ProjectTemplateTest, RepairOnOpenIsToldAboutTheChosenFile)
@@ -89,15 +81,15 @@ TEST_F(ProjectTemplateTest, RepairOnOpenIsToldAboutTheChosenFile)
         EXPECT_EQ(document->OpenNotes(), std::vector<std::string>());
         document->CloseQuery();
     }
-    RunSql(file, AreaFormulaChanged);
+    EditProjectFile(file, AreaFormulaChanged);
     auto document = Open(file);
     ASSERT_EQ(document->OpenNotes().size(), 1u);
     EXPECT_EQ(document->OpenNotes()[0], "工程文件 " + file +
                                             " 中字段 Project.Area 的公式与本程序的不同，"
                                             "已改用本程序的公式计算");
-    EXPECT_EQ(document->Model()->TableOf("Project", "EWC")->RecordAt(0)->FieldByName("Area")
-                  ->AsFloat(),
-              6 * 400);
+    EXPECT_EQ(
+        document->Model()->TableOf("Project", "EWC")->RecordAt(0)->FieldByName("Area")->AsFloat(),
+        6 * 400);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 
 #include "KDMEngineUtils.h"
 #include "LocalFiles.h"
-#include "ProjectFileFixture.h"
+#include "ProjectFileEdits.h"
 #include "ProjectModelSupport.h"
 #include "ProjectSchema.h"
 
@@ -62,12 +62,6 @@ std::vector<std::string> FolderNames(const fs::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Edits a project file behind the engine's back.
-void RunSql(const std::string& file, const std::string& sql)
-{
-    SpoilProjectFile(file, sql);
 }
 
 // The message of the EKDMEngine a call raises; fails the test when it raises anything else.
@@ -710,7 +704,7 @@ struct TBadFileCase {
 
 std::function<void(const std::string&)> Sql(std::string sql)
 {
-    return [sql](const std::string& file) { RunSql(file, sql); };
+    return [sql](const std::string& file) { EditProjectFile(file, sql); };
 }
 
 std::function<void(const std::string&)> Replace(std::string bytes)

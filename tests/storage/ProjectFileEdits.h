@@ -29,6 +29,21 @@ inline std::string ProjectDataTable(const std::string& table)
     return "\"EWC." + table + "\"";
 }
 
+// WHERE clauses picking one field's row of the file's schema, by table position and name.
+inline std::string FieldRow(int table, const std::string& name)
+{
+    return " WHERE database = 0 AND table_position = " + std::to_string(table) + " AND name = '" +
+           name + "'";
+}
+inline std::string ProjectFieldRow(const std::string& name)
+{
+    return FieldRow(0, name);
+}
+inline std::string SquareFieldRow(const std::string& name)
+{
+    return FieldRow(1, name);
+}
+
 // An UPDATE of the record of a data table that has the given Name.
 inline std::string UpdateNamed(const std::string& table, const std::string& name,
                                const std::string& set)

@@ -8,8 +8,9 @@
 #include <filesystem>
 
 #include "LocalFiles.h"
-#include "ProjectFileFixture.h"
+#include "ProjectFileEdits.h"
 #include "ProjectFileLoader.h"
+#include "ProjectModelSupport.h"
 
 namespace {
 
@@ -130,8 +131,10 @@ TProjectSchemaHistory SecondVersion()
         }
     };
     step.Upgrade = [](IKDMModel& model) {
-        model.TableOf("Project", "EWC")->RecordAt(0)->FieldByName("CoordinateSystem")->SetAsString(
-            "local");
+        model.TableOf("Project", "EWC")
+            ->RecordAt(0)
+            ->FieldByName("CoordinateSystem")
+            ->SetAsString("local");
     };
     return TProjectSchemaHistory(ProjectSchemaTablesOfVersion1(), {step});
 }
@@ -156,7 +159,8 @@ TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
         // filled in by the upgrade.
         auto upgraded = Values(*load.Model, ProjectTables);
         std::erase_if(upgraded, [](const std::string& line) {
-            return line.ends_with(".Slope = " + std::to_string(std::bit_cast<std::uint64_t>(1.5))) ||
+            return line.ends_with(".Slope = " +
+                                  std::to_string(std::bit_cast<std::uint64_t>(1.5))) ||
                    line.ends_with(".CoordinateSystem = local");
         });
         EXPECT_EQ(upgraded, Values(*original.Model, ProjectTables));
@@ -180,9 +184,9 @@ TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
     EXPECT_EQ(reopened.Notes, std::vector<std::string>());
     const std::vector<std::string> all = {"Project", "Square", "ChildSquare", "SurveyPoint"};
     EXPECT_EQ(Values(*reopened.Model, all), Values(*load.Model, all));
-    EXPECT_EQ(reopened.Model->TableOf("SurveyPoint", "EWC")->RecordAt(0)->FieldByName("ID")
-                  ->AsInteger(),
-              1);
+    EXPECT_EQ(
+        reopened.Model->TableOf("SurveyPoint", "EWC")->RecordAt(0)->FieldByName("ID")->AsInteger(),
+        1);
 
     // The program that knows only the first version refuses it.
     std::string message = FileError([&] { LoadProjectFile(saved, true); });
@@ -195,8 +199,8 @@ TEST_F(ProjectFileVersionTest, NewerVersionIsRefused)
         SCOPED_TRACE(version);
         const std::string file = Temp.File(std::string("v") + version + ".ewcdb");
         WriteValidProjectFile(file);
-        SpoilProjectFile(file, std::string("UPDATE kdm_model_properties SET value = '") + version +
-                                   "' WHERE name = 'SchemaVersion'");
+        EditProjectFile(file, std::string("UPDATE kdm_model_properties SET value = '") + version +
+                                  "' WHERE name = 'SchemaVersion'");
         std::string message = FileError([&] { LoadProjectFile(file, false); });
         EXPECT_NE(message.find(file + " 由更新版本的程序创建"), std::string::npos) << message;
         EXPECT_NE(message.find(std::string("格式版本 ") + version), std::string::npos) << message;
@@ -241,8 +245,8 @@ TEST_P(ChangedFormulaTest, IsRepairedToTheProgramsFormula)
     const std::string file = Temp.File("changed.ewcdb");
     WriteValidProjectFile(good);
     WriteValidProjectFile(file);
-    SpoilProjectFile(file, std::string("UPDATE kdm_fields SET formula = '") + c.Formula + "'" +
-                               c.Where);
+    EditProjectFile(file,
+                    std::string("UPDATE kdm_fields SET formula = '") + c.Formula + "'" + c.Where);
     if (HasFatalFailure())
         return;
 

@@ -90,3 +90,25 @@ struct TProjectModel {
         return Project->RecordAt(0)->FieldByName(field);
     }
 };
+
+// A valid project: a 2 x 3 grid with elevations, one square subdivided 2 x 2.
+inline TProjectModel ValidProjectModel()
+{
+    auto site = TProjectModel::Empty();
+    site.AddGrid(2, 3, 20);
+    site.ProjectField("H0")->SetAsString("10.5");
+    for (int r = 0; r < site.Square->RecordCount(); ++r) {
+        auto square = site.Square->RecordAt(r);
+        square->FieldByName("NaturalHA")->SetAsString("9.25");
+        square->FieldByName("NaturalHC")->SetAsString("10.125");
+        square->FieldByName("ExcavationVolume")->SetAsFloat(-100.5);
+        square->FieldByName("FillingVolume")->SetAsFloat(30.25);
+    }
+    site.AddChildren("FG2_2", 2);
+    return site;
+}
+
+inline void WriteValidProjectFile(const std::string& file)
+{
+    ValidProjectModel().Save(file);
+}
