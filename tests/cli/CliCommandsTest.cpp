@@ -266,16 +266,14 @@ TEST_F(CliTest, NotAProjectFileIsRefusedClearly)
     }
 }
 
-// Failures found after the file has been read say which file they are about.
+// Failures found after the file has been read say which file they are about. (A formula
+// changed in the file is no such failure: the program's own is used, see OlderFileTest.)
 TEST_F(CliTest, SummaryErrorsNameTheFile)
 {
     MakeSite();
     ASSERT_EQ(Cli({"set", "@site.ewcdb", "--h0", "10"}).Status, 0);
     const std::string good = Read("site.ewcdb");
     const TSpoiledFileCase cases[] = {
-        {"AreaDividesByZero",
-         "UPDATE kdm_fields SET formula = '1 / 0' WHERE table_position = 0 AND name = 'Area'",
-         {"Area", "除数为零"}},
         {"OtherDatabaseName",
          "UPDATE kdm_databases SET name = 'Other'; ALTER TABLE \"EWC.Project\" RENAME TO"
          " \"Other.Project\"; ALTER TABLE \"EWC.Square\" RENAME TO \"Other.Square\";"

@@ -34,21 +34,31 @@ TEST_F(OlderFileTest, FirstVersionFileSumsUpAsItDidThen)
     EXPECT_EQ(result.Out, expected);
 }
 
+// A total's formula changed in the file, to nothing or to one that cannot be computed,
+// does not reach the figures: the program's formula is used, with a warning that names
+// the file and the field.
 TEST_F(OlderFileTest, ChangedFormulaIsRepairedWithAWarning)
 {
     ASSERT_EQ(Cli({"new", "@site.ewcdb", "--rows", "2", "--cols", "2", "--side", "10"}).Status, 0);
     ASSERT_EQ(Cli({"set", "@site.ewcdb", "--extra", "FG1_1", "-12.5", "8"}).Status, 0);
+    const std::string good = Read("site.ewcdb");
     const TCliResult before = Cli({"summary", "@site.ewcdb"});
-    EditProjectFile(File("site.ewcdb"),
-                    "UPDATE kdm_fields SET formula = '0' WHERE database = 0 AND"
-                    " table_position = 0 AND name = 'ExcavationVolume'");
-
-    TCliResult result = Cli({"summary", "@site.ewcdb"});
-    ASSERT_EQ(result.Status, 0) << result.Err;
-    EXPECT_EQ(result.Out, before.Out);
-    EXPECT_EQ(result.Err, "warning: 工程文件 " + File("site.ewcdb") +
-                              " 中字段 Project.ExcavationVolume 的公式与本程序的不同，"
-                              "已改用本程序的公式计算\n");
+    ASSERT_EQ(before.Status, 0) << before.Err;
+    const struct {
+        const char* Field;
+        const char* Formula;
+    } cases[] = {{"ExcavationVolume", "0"}, {"Area", "1 / 0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        Write("site.ewcdb", good);
+        EditProjectFile(File("site.ewcdb"), std::string("UPDATE kdm_fields SET formula = '") +
+                                                c.Formula + "'" + ProjectFieldRow(c.Field));
+        TCliResult result = Cli({"summary", "@site.ewcdb"});
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Out, before.Out);
+        EXPECT_EQ(result.Err, "warning: 工程文件 " + File("site.ewcdb") + " 中字段 Project." +
+                                  c.Field + " 的公式与本程序的不同，已改用本程序的公式计算\n");
+    }
 }
 
 }  // namespace
