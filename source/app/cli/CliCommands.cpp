@@ -409,7 +409,8 @@ std::string CliUsage()
 
 void WarnCli(const std::vector<std::string>& notes)
 {
-    for (const auto& note : notes) (WarningStream ? *WarningStream : std::cerr) << "warning: " << note << "\n";
+    for (const auto& note : notes)
+        (WarningStream ? *WarningStream : std::cerr) << "warning: " << note << "\n";
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
