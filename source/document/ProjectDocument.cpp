@@ -207,8 +207,9 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
             break;
     }
     // The open project's journal starts from the copy on disk; a new or recovered
-    // project's copy is written first.
-    if (mode == TMode::Open)
+    // project's copy is written first, and so is an opened one that was upgraded or
+    // repaired, so that the journal applies to the project as it now is.
+    if (mode == TMode::Open && Notes.empty())
         StartJournal();
     else
         WriteWorkingCopy();

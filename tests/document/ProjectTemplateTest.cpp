@@ -5,6 +5,7 @@
 
 #include "DocumentTestSupport.h"
 #include "ProjectFileEdits.h"
+#include "ProjectFileLoader.h"
 
 namespace {
 
@@ -90,6 +91,11 @@ TEST_F(ProjectTemplateTest, RepairOnOpenIsToldAboutTheChosenFile)
     EXPECT_EQ(
         document->Model()->TableOf("Project", "EWC")->RecordAt(0)->FieldByName("Area")->AsFloat(),
         6 * 400);
+    // The working copy, which the journal and a recovery start from, is the repaired
+    // project; the chosen file is left as it is until it is saved.
+    EXPECT_EQ(LoadProjectFile(document->WorkingCopy(), true).Notes, std::vector<std::string>());
+    EXPECT_EQ(LoadProjectFile(file, true).Notes.size(), 1u);
+    EXPECT_FALSE(document->Modified());
 }
 
 }  // namespace
