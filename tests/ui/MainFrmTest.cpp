@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "HelpFrm.h"
+#include "ProjectFileEdits.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -247,6 +248,27 @@ TEST_F(MainFormTest, OpenShowsTheProjectFileFilterAndOpensTheChosenFile)
     EXPECT_TRUE(CloseProject());
     EXPECT_EQ(Prompts.Shown.size(), shown);
     EXPECT_TRUE(WorkingCopies().empty());
+}
+
+// A file whose formulas are not the program's opens with the program's, and the user is
+// told once, in a warning that names the file and the field.
+TEST_F(MainFormTest, AFileWithAChangedFormulaOpensWithAWarningNamingIt)
+{
+    QString file = SavedProjectFile("changed.ewcdb");
+    EditProjectFile(file.toStdString(),
+                    "UPDATE kdm_fields SET formula = '0'" + ProjectFieldRow("Area"));
+    const size_t shown = Prompts.Shown.size();
+    Prompts.Files.push_back(file);
+    Main->acFileOpen->trigger();
+    TProjectForm* form = Main->ProjectWindow();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Grid().Area(), 6 * 400);
+    ASSERT_EQ(Prompts.Shown.size(), shown + 2);  // the open dialog, then the warning
+    const auto& warning = Prompts.Shown.back();
+    EXPECT_EQ(warning.Kind, "message");
+    EXPECT_EQ(warning.Caption, WarningCaption);
+    EXPECT_TRUE(warning.Text.contains(file)) << warning.Text.toStdString();
+    EXPECT_TRUE(warning.Text.contains("Project.Area")) << warning.Text.toStdString();
 }
 
 TEST_F(MainFormTest, AProjectThatCannotBeOpenedIsReportedAndLeavesNoWindow)
