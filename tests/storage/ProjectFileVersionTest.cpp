@@ -217,6 +217,11 @@ struct TFormulaCase {
     const char* Field;  // as the note names it
 };
 
+void PrintTo(const TFormulaCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 const TFormulaCase FormulaCases[] = {
     {"TotalCutIsZero", ProjectFieldRow("ExcavationVolume"), "0", "Project.ExcavationVolume"},
     {"TotalFillCountsEverySquare", ProjectFieldRow("FillingVolume"),
