@@ -64,23 +64,6 @@ std::vector<std::string> FolderNames(const fs::path& folder)
     return names;
 }
 
-// The message of the EKDMEngine a call raises; fails the test when it raises anything else.
-template <class TCall>
-std::string EngineError(TCall call)
-{
-    try {
-        call();
-    } catch (const EKDMEngine& e) {
-        EXPECT_EQ(e.ErrorCode(), kdmeFile) << e.what();
-        return e.what();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "not an EKDMEngine: " << e.what();
-        return {};
-    }
-    ADD_FAILURE() << "no EKDMEngine raised";
-    return {};
-}
-
 void LoadInto(IKDMModel* model, const std::string& file, bool readOnly = false)
 {
     KDMEngine()->CreateReader()->LoadFromFile(file, model, readOnly);

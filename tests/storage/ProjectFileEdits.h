@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "KDMInterface.h"
 
 // Runs SQL on a file; fails the test when SQLite refuses it.
 inline void EditProjectFile(const std::string& file, const std::string& sql)
@@ -63,6 +66,24 @@ inline std::string AppendCopyOf(const std::string& table, const std::string& whe
            (withId ? ", ID = (SELECT max(ID) + 1 FROM " + t + ")" : "") +
            (set.empty() ? "" : ", " + set) + "; INSERT INTO " + t +
            " SELECT * FROM copied; DROP TABLE copied";
+}
+
+// The message of the EKDMEngine refusing a file that a call raises; fails the test when it
+// raises anything else, or nothing.
+template <class TCall>
+std::string EngineError(TCall call)
+{
+    try {
+        call();
+    } catch (const EKDMEngine& e) {
+        EXPECT_EQ(e.ErrorCode(), kdmeFile) << e.what();
+        return e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not an EKDMEngine: " << e.what();
+        return {};
+    }
+    ADD_FAILURE() << "no EKDMEngine raised";
+    return {};
 }
 
 // One spoiled file: the edit, and the parts its refusal must name.

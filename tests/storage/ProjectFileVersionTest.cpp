@@ -54,20 +54,6 @@ std::string SchemaVersionOf(const std::string& file)
     return "(none)";
 }
 
-// The message of the EKDMEngine a call raises.
-template <class TCall>
-std::string FileError(TCall call)
-{
-    try {
-        call();
-    } catch (const EKDMEngine& e) {
-        EXPECT_EQ(e.ErrorCode(), kdmeFile) << e.what();
-        return e.what();
-    }
-    ADD_FAILURE() << "no EKDMEngine raised";
-    return {};
-}
-
 class ProjectFileVersionTest : public ::testing::Test {
 protected:
     TTempFolder Temp;
@@ -189,7 +175,7 @@ TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
         1);
 
     // The program that knows only the first version refuses it.
-    std::string message = FileError([&] { LoadProjectFile(saved, true); });
+    std::string message = EngineError([&] { LoadProjectFile(saved, true); });
     EXPECT_NE(message.find(saved + " 由更新版本的程序创建"), std::string::npos) << message;
 }
 
@@ -201,7 +187,7 @@ TEST_F(ProjectFileVersionTest, NewerVersionIsRefused)
         WriteValidProjectFile(file);
         EditProjectFile(file, std::string("UPDATE kdm_model_properties SET value = '") + version +
                                   "' WHERE name = 'SchemaVersion'");
-        std::string message = FileError([&] { LoadProjectFile(file, false); });
+        std::string message = EngineError([&] { LoadProjectFile(file, false); });
         EXPECT_NE(message.find(file + " 由更新版本的程序创建"), std::string::npos) << message;
         EXPECT_NE(message.find(std::string("格式版本 ") + version), std::string::npos) << message;
     }
