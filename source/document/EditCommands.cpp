@@ -342,7 +342,6 @@ void ApplyProjectSettings(TSquareGrid& grid, const TProjectSettings& s)
 {
     if (s.SideLength && *s.SideLength <= 0)
         throw std::invalid_argument("方格边长应为正整数");
-    // First: a file of an earlier version refuses it, and then nothing else is written.
     if (s.SaddleByPrisms && *s.SaddleByPrisms != grid.SaddleByPrisms())
         grid.SetSaddleByPrisms(*s.SaddleByPrisms);
     if (s.Name)

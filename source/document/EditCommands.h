@@ -158,7 +158,7 @@ struct TProjectSettings {
     std::optional<bool> AutoH0;  // on: the design elevation is computed at once
     std::optional<bool> Split;
     std::optional<std::array<double, 4>> Shares;  // silt, earth, loose rock, hard rock
-    // Four-corner saddles by triangular prisms; a file of an earlier version refuses it.
+    // Four-corner saddles by triangular prisms.
     std::optional<bool> SaddleByPrisms;
 };
 

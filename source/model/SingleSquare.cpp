@@ -187,8 +187,6 @@ void TSingleSquare::Subdivide(int n, bool interpolate)
         std::string parentId = DataRecord()->FieldByName("ID")->AsString();
         const TCornerSurface natural = interpolate ? NaturalSurface() : TCornerSurface();
         const TCornerSurface design = interpolate ? DesignSurface() : TCornerSurface();
-        // A file of an earlier version has nowhere to mark interpolated values.
-        const bool marked = table->FieldIndex(InterpolatedField) >= 0;
         Children.reserve(static_cast<std::size_t>(n) * n);
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= n; ++j) {
@@ -223,7 +221,7 @@ void TSingleSquare::Subdivide(int n, bool interpolate)
                         interpolated |= InterpolatedBit(corner, false);
                     }
                 }
-                if (marked && interpolated)
+                if (interpolated)
                     record->FieldByName(InterpolatedField)->SetAsInteger(interpolated);
                 table->AddRecord(record.Get());
                 Children.push_back(std::make_unique<TChildSquare>(record, this, fields));

@@ -295,16 +295,12 @@ void TSquareGrid::SetPersentOfNormalStone(double value)
 
 bool TSquareGrid::SaddleByPrisms() const
 {
-    auto field = Project->RecordAt(0)->FindField("SaddleByPrisms");
-    return field && field->AsBoolean();
+    return ProjectField("SaddleByPrisms")->AsBoolean();
 }
 
 void TSquareGrid::SetSaddleByPrisms(bool value)
 {
-    auto field = Project->RecordAt(0)->FindField("SaddleByPrisms");
-    if (!field)
-        throw EKDMEngine("此工程文件的版本不能保存鞍形方格的计算方法，请先用本程序另存", kdmeFile);
-    field->SetAsBoolean(value);
+    ProjectField("SaddleByPrisms")->SetAsBoolean(value);
 }
 
 std::string TSquareGrid::SavePath() const

@@ -1,5 +1,7 @@
 #include "ProjectSchema.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "ProjectSchemaHistory.h"
@@ -116,8 +118,6 @@ std::vector<TKDMTableInfo> ProjectSchemaTablesOfVersion1()
     p.push_back(Field("ExtraExcavationVolume", "其他挖方量", dtFloat, "0"));
     p.push_back(Field("ExtraFillingVolume", "其他填方量", dtFloat, "0"));
     p.push_back(Field("SavePath", "保存路径", dtString));
-    // Off keeps the totals of earlier projects: a saddle then counts as 0 and is listed.
-    p.push_back(Field("SaddleByPrisms", "鞍形方格按三棱柱法计算", dtBoolean, "False"));
     p.push_back(
         Computed("Area", "面积", dtFloat, "Sum(Square, SideLength * SideLength, NeedCalc)"));
     p.push_back(Computed("ExcavationVolume", "挖方量", dtFloat,
@@ -145,11 +145,45 @@ std::vector<TKDMTableInfo> ProjectSchemaTablesOfVersion1()
     AddSquareFields(c,
                     "If(Lookup(Square, ID, PID, ChildRow) > 0,"
                     " Lookup(Square, ID, PID, SideLength) / Lookup(Square, ID, PID, ChildRow), 0)");
-    // Corners whose elevations were filled in from the parent's corners and not typed since:
-    // bits 0 … 3 natural A … D, bits 4 … 7 design A … D.
-    c.push_back(Field("InterpolatedCorners", "插值角点", dtInteger, "0"));
 
     return {project, square, child};
+}
+
+namespace {
+
+TKDMTableInfo& TableNamed(std::vector<TKDMTableInfo>& tables, const std::string& name)
+{
+    for (auto& table : tables)
+        if (table.Name == name)
+            return table;
+    throw std::logic_error("the project schema has no table " + name);
+}
+
+// New fields go where a new project of that version has them: the project's settings
+// before its computed totals, a child square's marks after its own fields.
+void InsertBeforeComputed(TKDMTableInfo& table, TKDMFieldInfo field)
+{
+    auto at = std::find_if(table.Fields.begin(), table.Fields.end(),
+                           [](const TKDMFieldInfo& f) { return f.Kind == fkExpr; });
+    table.Fields.insert(at, std::move(field));
+}
+
+}  // namespace
+
+TProjectSchemaStep ProjectSchemaStepToVersion2()
+{
+    TProjectSchemaStep step;
+    step.Extend = [](std::vector<TKDMTableInfo>& tables) {
+        // Off keeps the totals of earlier projects: a saddle then counts as 0 and is listed.
+        InsertBeforeComputed(TableNamed(tables, "Project"),
+                             Field("SaddleByPrisms", "鞍形方格按三棱柱法计算", dtBoolean, "False"));
+        // Corners whose elevations were filled in from the parent's corners and not typed
+        // since: bits 0 … 3 natural A … D, bits 4 … 7 design A … D. Nothing of an older
+        // file was filled in that way.
+        TableNamed(tables, "ChildSquare")
+            .Fields.push_back(Field("InterpolatedCorners", "插值角点", dtInteger, "0"));
+    };
+    return step;
 }
 
 std::vector<TKDMTableInfo> ProjectSchemaTables()

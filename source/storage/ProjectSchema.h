@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KDMInterface.h"
+#include "ProjectSchemaHistory.h"
 
 inline constexpr const char* ProjectDatabaseName = "EWC";
 inline constexpr const char* ProjectTemplateName = "Original";
@@ -14,6 +15,9 @@ inline constexpr const char* ProjectTemplateName = "Original";
 std::vector<TKDMTableInfo> ProjectSchemaTables();
 // The tables as the first project files had them; later versions build on these.
 std::vector<TKDMTableInfo> ProjectSchemaTablesOfVersion1();
+// Version 2: the project's choice of triangular prisms for four-corner saddles, and the
+// marks of child-square corners filled in from the parent's.
+TProjectSchemaStep ProjectSchemaStepToVersion2();
 
 // Adds the project database of the latest version to an empty model, marked with it.
 void DefineProjectSchema(IKDMModel* model);

@@ -20,8 +20,16 @@ TProjectSchemaHistory::TProjectSchemaHistory(std::vector<TKDMTableInfo> first,
 const TProjectSchemaHistory& TProjectSchemaHistory::Program()
 {
     // Append a step for each new version of the project file.
-    static const TProjectSchemaHistory history(ProjectSchemaTablesOfVersion1(), {});
+    static const TProjectSchemaHistory history(ProjectSchemaTablesOfVersion1(),
+                                               {ProjectSchemaStepToVersion2()});
     return history;
+}
+
+TProjectSchemaHistory TProjectSchemaHistory::Then(TProjectSchemaStep next) const
+{
+    auto steps = Steps;
+    steps.push_back(std::move(next));
+    return TProjectSchemaHistory(Tables.front(), std::move(steps));
 }
 
 const std::vector<TKDMTableInfo>& TProjectSchemaHistory::TablesOf(int version) const

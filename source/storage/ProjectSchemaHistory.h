@@ -28,6 +28,8 @@ public:
 
     // The history this program knows.
     static const TProjectSchemaHistory& Program();
+    // This history and one more version after its latest.
+    TProjectSchemaHistory Then(TProjectSchemaStep next) const;
 
     int LatestVersion() const { return static_cast<int>(Tables.size()); }
     // The tables of a version from 1 to LatestVersion().

@@ -9,28 +9,85 @@
 
 namespace {
 
-class OlderFileTest : public ::testing::Test, protected TCliFixture {};
+class OlderFileTest : public ::testing::Test, protected TCliFixture {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(TERRAVA_VERSION1_DATA "/sample-site.ewcdb", File("first.ewcdb"));
+    }
+    // What opening the first version's file says, on the error stream.
+    std::string UpgradeWarning() const
+    {
+        return "warning: 工程文件 " + File("first.ewcdb") +
+               " 是格式版本 1，已升级为版本 2；保存后，较早版本的程序将不能打开它\n";
+    }
+};
 
-// The first version's file prints exactly what the program of that time printed for it.
+// What the program of the first version printed for its file, with what this program
+// prints besides: version 2's fields at their defaults (saddles not by prisms, no child
+// corner filled in from its parent) and the list of squares counted as 0: the one that
+// program could not compute (CanCalc false), FG2_3:1_2, a saddle.
+std::string FirstVersionJsonAsPrintedNow()
+{
+    std::string json = ReadBytes(TERRAVA_VERSION1_DATA "/sample-site.json");
+    const std::string area = ",\"Area\":";
+    json.insert(json.find(area), ",\"SaddleByPrisms\":false");
+    const std::string mark = ",\"InterpolatedCorners\":0}";
+    for (std::size_t at = json.find("\"ChildSquare\":[");
+         (at = json.find('}', at)) < json.rfind("]}"); at += mark.size())
+        json.replace(at, 1, mark);
+    json.replace(json.rfind("]}"), 2, "],\n\"Uncomputed\":[\"FG2_3:1_2\"]}");
+    return json;
+}
+
+// The first version's file prints the values the program of that time printed for it.
 TEST_F(OlderFileTest, FirstVersionFileSumsUpAsItDidThen)
 {
-    std::filesystem::copy_file(TERRAVA_VERSION1_DATA "/sample-site.ewcdb", File("site.ewcdb"));
-    TCliResult result = Cli({"summary", "@site.ewcdb", "--json"});
+    TCliResult result = Cli({"summary", "@first.ewcdb", "--json"});
     ASSERT_EQ(result.Status, 0) << result.Err;
-    EXPECT_EQ(result.Err, "");
-    EXPECT_EQ(result.Out, ReadBytes(TERRAVA_VERSION1_DATA "/sample-site.json"));
+    EXPECT_EQ(result.Err, UpgradeWarning());
+    EXPECT_EQ(result.Out, FirstVersionJsonAsPrintedNow());
 
-    // Changed and saved, it is still the same project, now with its version recorded.
-    result = Cli({"set", "@site.ewcdb", "--h0", "100.25"});
+    // Changed and saved, it is still the same project, now a file of version 2, which
+    // opens without a word.
+    result = Cli({"set", "@first.ewcdb", "--h0", "100.25"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, UpgradeWarning());
+    result = Cli({"summary", "@first.ewcdb", "--json"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
-    result = Cli({"summary", "@site.ewcdb", "--json"});
-    ASSERT_EQ(result.Status, 0) << result.Err;
     // Saving records where the file now is.
-    std::string expected = ReadBytes(TERRAVA_VERSION1_DATA "/sample-site.json");
+    std::string expected = FirstVersionJsonAsPrintedNow();
     const std::string writtenAt = "/tmp/fvv1/sample-site-v1.ewcdb";
     ASSERT_NE(expected.find(writtenAt), std::string::npos);
-    expected.replace(expected.find(writtenAt), writtenAt.size(), File("site.ewcdb"));
+    expected.replace(expected.find(writtenAt), writtenAt.size(), File("first.ewcdb"));
+    EXPECT_EQ(result.Out, expected);
+}
+
+// A setting version 2 added works on a file of the first version: the file it writes is
+// of version 2, with the setting.
+TEST_F(OlderFileTest, SaddlesByPrismsOnAFirstVersionFile)
+{
+    TCliResult result = Cli({"set", "@first.ewcdb", "--saddle-prisms", "on"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, UpgradeWarning());
+    EXPECT_TRUE(Load("first.ewcdb").Grid->SaddleByPrisms());
+    result = Cli({"summary", "@first.ewcdb", "--json"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_NE(result.Out.find(",\"SaddleByPrisms\":true,"), std::string::npos) << result.Out;
+    // The saddle is computed now, and no square counts as 0.
+    EXPECT_NE(result.Out.find("\n\"Uncomputed\":[]}"), std::string::npos) << result.Out;
+    EXPECT_EQ(result.Out.find("\"ExcavationVolume\":-374.087055892171,"), std::string::npos)
+        << result.Out;
+
+    // Off again, the totals are the first version's.
+    ASSERT_EQ(Cli({"set", "@first.ewcdb", "--saddle-prisms", "off"}).Status, 0);
+    result = Cli({"summary", "@first.ewcdb", "--json"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    std::string expected = FirstVersionJsonAsPrintedNow();
+    const std::string writtenAt = "/tmp/fvv1/sample-site-v1.ewcdb";
+    expected.replace(expected.find(writtenAt), writtenAt.size(), File("first.ewcdb"));
     EXPECT_EQ(result.Out, expected);
 }
 

@@ -375,6 +375,9 @@ TEST_F(KDMFileTest, TemplateLoadsAsAnEmptyProject)
             EXPECT_EQ(got.Properties, want.Properties);
         }
     }
+    // New projects are of the latest version, and say so.
+    EXPECT_EQ(project.Model->Property(ProjectSchemaVersionProperty),
+              std::to_string(TProjectSchemaHistory::Program().LatestVersion()));
 
     // A new project starts from it and computes.
     project.AddGrid(2, 2, 10);

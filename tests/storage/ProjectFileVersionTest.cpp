@@ -59,33 +59,121 @@ protected:
     TTempFolder Temp;
 };
 
-// A file the program wrote before files carried a version (tests/data/version-1).
+// The fields version 2 added, as the lines Values gives for them, taken out of the lines.
+std::vector<std::string> TakeVersion2Fields(std::vector<std::string>& lines)
+{
+    std::vector<std::string> taken;
+    std::erase_if(lines, [&](const std::string& line) {
+        const bool added = line.find("].SaddleByPrisms ") != std::string::npos ||
+                           line.find("].InterpolatedCorners ") != std::string::npos;
+        if (added)
+            taken.push_back(line);
+        return added;
+    });
+    return taken;
+}
+
+// A file the program wrote before files carried a version (tests/data/version-1): it
+// has neither the project's choice of prisms for saddles nor the marks of interpolated
+// child corners that version 2 added.
 TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
 {
+    ASSERT_EQ(TProjectSchemaHistory::Program().LatestVersion(), 2);
     const std::string file = Temp.File("site.ewcdb");
     fs::copy_file(TERRAVA_VERSION1_FILE, file);
     ASSERT_EQ(SchemaVersionOf(file), "(none)");
 
     // As the file itself states its schema, formulas included.
     auto asWritten = TProjectModel::Load(file);
-    TProjectFileLoad load = LoadProjectFile(file, true);
-    EXPECT_EQ(load.FileVersion, 1);
-    EXPECT_EQ(load.Notes, std::vector<std::string>());
-    EXPECT_EQ(Values(*load.Model, ProjectTables), Values(*asWritten.Model, ProjectTables));
-    EXPECT_EQ(load.Model->TableOf("Square", "EWC")->RecordCount(), 12);
-    EXPECT_EQ(load.Model->TableOf("ChildSquare", "EWC")->RecordCount(), 4);
+    ASSERT_EQ(asWritten.Project->FieldIndex("SaddleByPrisms"), -1);
+    ASSERT_EQ(asWritten.Child->FieldIndex("InterpolatedCorners"), -1);
+    const auto written = Values(*asWritten.Model, ProjectTables);
+    // Version 2's fields at their defaults: off, and no corner marked.
+    const std::vector<std::string> defaults = {
+        "Project[0].SaddleByPrisms = False", "ChildSquare[0].InterpolatedCorners = 0",
+        "ChildSquare[1].InterpolatedCorners = 0", "ChildSquare[2].InterpolatedCorners = 0",
+        "ChildSquare[3].InterpolatedCorners = 0"};
 
-    // Saved again, it records its version.
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read only" : "writable");
+        TProjectFileLoad load = LoadProjectFile(file, readOnly);
+        EXPECT_EQ(load.FileVersion, 1);
+        ASSERT_EQ(load.Notes.size(), 1u);
+        EXPECT_NE(load.Notes[0].find(file + " 是格式版本 1，已升级为版本 2"), std::string::npos)
+            << load.Notes[0];
+        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), "2");
+        auto values = Values(*load.Model, ProjectTables);
+        EXPECT_EQ(TakeVersion2Fields(values), defaults);
+        EXPECT_EQ(values, written);
+    }
+    EXPECT_EQ(SchemaVersionOf(file), "(none)") << "opening changes no file";
+
+    // Saved, it is a file of version 2 with the same values, and opens without a note.
+    TProjectFileLoad load = LoadProjectFile(file, false);
     const std::string saved = Temp.File("saved.ewcdb");
     KDMEngine()->CreateWriter()->SaveToFile(saved, load.Model.Get(), true, true);
-    EXPECT_EQ(SchemaVersionOf(saved), "1");
-    EXPECT_EQ(Values(*LoadProjectFile(saved, true).Model, ProjectTables),
-              Values(*asWritten.Model, ProjectTables));
+    EXPECT_EQ(SchemaVersionOf(saved), "2");
+    TProjectFileLoad reopened = LoadProjectFile(saved, true);
+    EXPECT_EQ(reopened.FileVersion, 2);
+    EXPECT_EQ(reopened.Notes, std::vector<std::string>());
+    EXPECT_EQ(Values(*reopened.Model, ProjectTables), Values(*load.Model, ProjectTables));
+    // Its schema is version 2's as the file itself states it, field for field.
+    EXPECT_EQ(Values(*TProjectModel::Load(saved).Model, ProjectTables),
+              Values(*load.Model, ProjectTables));
+
+    // The new fields hold what is set in them.
+    reopened = LoadProjectFile(saved, false);
+    reopened.Model->TableOf("Project", "EWC")
+        ->RecordAt(0)
+        ->FieldByName("SaddleByPrisms")
+        ->SetAsBoolean(true);
+    reopened.Model->TableOf("ChildSquare", "EWC")
+        ->RecordAt(3)
+        ->FieldByName("InterpolatedCorners")
+        ->SetAsInteger(0x24);
+    KDMEngine()->CreateWriter()->SaveToFile(saved, reopened.Model.Get(), true, true);
+    auto values = Values(*LoadProjectFile(saved, true).Model, ProjectTables);
+    EXPECT_EQ(
+        TakeVersion2Fields(values),
+        std::vector<std::string>(
+            {"Project[0].SaddleByPrisms = True", "ChildSquare[0].InterpolatedCorners = 0",
+             "ChildSquare[1].InterpolatedCorners = 0", "ChildSquare[2].InterpolatedCorners = 0",
+             "ChildSquare[3].InterpolatedCorners = 36"}));
+    EXPECT_EQ(values, written);
 }
 
-// A second version made for the test: a table of survey points, a slope on every square
-// (its default), and a coordinate system the upgrade fills in for older files.
-TProjectSchemaHistory SecondVersion()
+// The tables of each version, as the program defines them: version 1 is the schema of the
+// test data's file exactly, and the template of new projects is the latest.
+TEST_F(ProjectFileVersionTest, VersionsAreTheSchemasTheirFilesHave)
+{
+    const auto& program = TProjectSchemaHistory::Program();
+    auto names = [](const std::vector<TKDMTableInfo>& tables) {
+        std::vector<std::string> fields;
+        for (const auto& table : tables)
+            for (const auto& field : table.Fields)
+                fields.push_back(table.Name + "." + field.Name + " " + field.DefaultValue);
+        return fields;
+    };
+    const auto first = KDMEngine()->CreateReader()->ReadSchema(TERRAVA_VERSION1_FILE);
+    ASSERT_EQ(first.Databases.size(), 1u);
+    EXPECT_EQ(names(first.Databases[0].Tables), names(program.TablesOf(1)));
+
+    auto second = names(program.TablesOf(1));
+    second.insert(std::find(second.begin(), second.end(), "Project.Area "),
+                  "Project.SaddleByPrisms False");
+    second.push_back("ChildSquare.InterpolatedCorners 0");
+    EXPECT_EQ(names(program.TablesOf(2)), second);
+
+    const std::string file = Temp.File("new.ewcdb");
+    TProjectModel::Empty().Save(file);
+    EXPECT_EQ(SchemaVersionOf(file), "2");
+    EXPECT_EQ(names(KDMEngine()->CreateReader()->ReadSchema(file).Databases[0].Tables), second);
+}
+
+// A version after the program's latest, made for the test: a table of survey points, a
+// slope on every square (its default), and a coordinate system the upgrade fills in for
+// older files.
+TProjectSchemaHistory NextVersion()
 {
     TProjectSchemaStep step;
     step.Extend = [](std::vector<TKDMTableInfo>& tables) {
@@ -122,26 +210,29 @@ TProjectSchemaHistory SecondVersion()
             ->FieldByName("CoordinateSystem")
             ->SetAsString("local");
     };
-    return TProjectSchemaHistory(ProjectSchemaTablesOfVersion1(), {step});
+    return TProjectSchemaHistory::Program().Then(step);
 }
 
 TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
 {
-    const auto second = SecondVersion();
-    ASSERT_EQ(second.LatestVersion(), 2);
+    const auto next = NextVersion();
+    const int latest = TProjectSchemaHistory::Program().LatestVersion();
+    ASSERT_EQ(next.LatestVersion(), latest + 1);
     const std::string first = Temp.File("first.ewcdb");
     auto original = ValidProjectModel();
     original.Save(first);
-    ASSERT_EQ(SchemaVersionOf(first), "1");
+    ASSERT_EQ(SchemaVersionOf(first), std::to_string(latest));
 
     for (bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read only" : "writable");
-        TProjectFileLoad load = LoadProjectFile(first, readOnly, second);
-        EXPECT_EQ(load.FileVersion, 1);
+        TProjectFileLoad load = LoadProjectFile(first, readOnly, next);
+        EXPECT_EQ(load.FileVersion, latest);
         ASSERT_EQ(load.Notes.size(), 1u);
         EXPECT_NE(load.Notes[0].find(first), std::string::npos) << load.Notes[0];
-        EXPECT_NE(load.Notes[0].find("已升级为版本 2"), std::string::npos) << load.Notes[0];
-        // The first version's values, unchanged; the new ones at their defaults or
+        EXPECT_NE(load.Notes[0].find("已升级为版本 " + std::to_string(latest + 1)),
+                  std::string::npos)
+            << load.Notes[0];
+        // The older version's values, unchanged; the new ones at their defaults or
         // filled in by the upgrade.
         auto upgraded = Values(*load.Model, ProjectTables);
         std::erase_if(upgraded, [](const std::string& line) {
@@ -151,11 +242,11 @@ TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
         });
         EXPECT_EQ(upgraded, Values(*original.Model, ProjectTables));
         EXPECT_EQ(load.Model->TableOf("SurveyPoint", "EWC")->RecordCount(), 0);
-        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), "2");
+        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), std::to_string(latest + 1));
     }
 
     // Edited in the new version's fields, saved, and opened again.
-    TProjectFileLoad load = LoadProjectFile(first, false, second);
+    TProjectFileLoad load = LoadProjectFile(first, false, next);
     auto points = load.Model->TableOf("SurveyPoint", "EWC");
     auto point = points->NewRecord();
     point->FieldByName("X")->SetAsFloat(123.25);
@@ -163,10 +254,10 @@ TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
     load.Model->TableOf("Square", "EWC")->RecordAt(4)->FieldByName("Slope")->SetAsFloat(0.75);
     const std::string saved = Temp.File("second.ewcdb");
     KDMEngine()->CreateWriter()->SaveToFile(saved, load.Model.Get(), true, true);
-    EXPECT_EQ(SchemaVersionOf(saved), "2");
+    EXPECT_EQ(SchemaVersionOf(saved), std::to_string(latest + 1));
 
-    TProjectFileLoad reopened = LoadProjectFile(saved, true, second);
-    EXPECT_EQ(reopened.FileVersion, 2);
+    TProjectFileLoad reopened = LoadProjectFile(saved, true, next);
+    EXPECT_EQ(reopened.FileVersion, latest + 1);
     EXPECT_EQ(reopened.Notes, std::vector<std::string>());
     const std::vector<std::string> all = {"Project", "Square", "ChildSquare", "SurveyPoint"};
     EXPECT_EQ(Values(*reopened.Model, all), Values(*load.Model, all));
@@ -174,18 +265,19 @@ TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
         reopened.Model->TableOf("SurveyPoint", "EWC")->RecordAt(0)->FieldByName("ID")->AsInteger(),
         1);
 
-    // The program that knows only the first version refuses it.
+    // The program, which knows the versions up to its latest, refuses it.
     std::string message = EngineError([&] { LoadProjectFile(saved, true); });
     EXPECT_NE(message.find(saved + " 由更新版本的程序创建"), std::string::npos) << message;
 }
 
 TEST_F(ProjectFileVersionTest, NewerVersionIsRefused)
 {
-    for (const char* version : {"2", "17", "999999999"}) {
+    const std::string next = std::to_string(TProjectSchemaHistory::Program().LatestVersion() + 1);
+    for (const std::string& version : {next, std::string("17"), std::string("999999999")}) {
         SCOPED_TRACE(version);
-        const std::string file = Temp.File(std::string("v") + version + ".ewcdb");
+        const std::string file = Temp.File("v" + version + ".ewcdb");
         WriteValidProjectFile(file);
-        EditProjectFile(file, std::string("UPDATE kdm_model_properties SET value = '") + version +
+        EditProjectFile(file, "UPDATE kdm_model_properties SET value = '" + version +
                                   "' WHERE name = 'SchemaVersion'");
         std::string message = EngineError([&] { LoadProjectFile(file, false); });
         EXPECT_NE(message.find(file + " 由更新版本的程序创建"), std::string::npos) << message;
