@@ -1,9 +1,12 @@
 // What a document makes of the files it starts from: a template is checked as strictly as
-// a project file and must be empty, a new project must read back, and what opening a file
-// repaired is told about the file the user chose.
+// a project file and must be empty, a new project must read back, what opening a file
+// repaired is told about the file the user chose, and a file of an older version is a
+// project of the latest at once.
 #include <gtest/gtest.h>
 
+#include "CommandHistory.h"
 #include "DocumentTestSupport.h"
+#include "EditCommands.h"
 #include "ProjectFileEdits.h"
 #include "ProjectFileLoader.h"
 
@@ -96,6 +99,47 @@ TEST_F(ProjectTemplateTest, RepairOnOpenIsToldAboutTheChosenFile)
     EXPECT_EQ(LoadProjectFile(document->WorkingCopy(), true).Notes, std::vector<std::string>());
     EXPECT_EQ(LoadProjectFile(file, true).Notes.size(), 1u);
     EXPECT_FALSE(document->Modified());
+}
+
+// The test data's file of the first version has a saddle, FG2_3:1_2, that its program
+// counted as 0. Opened, the file takes the setting version 2 added, with undo, and the
+// save writes version 2.
+TEST_F(ProjectTemplateTest, FileOfTheFirstVersionTakesTheSettingsOfTheLatest)
+{
+    const std::string file = Files.File("first.ewcdb");
+    fs::copy_file(TERRAVA_VERSION1_FILE, file);
+    auto document = Open(file);
+    ASSERT_EQ(document->OpenNotes().size(), 1u);
+    EXPECT_NE(document->OpenNotes()[0].find(file + " 是格式版本 1，已升级为版本 2"),
+              std::string::npos)
+        << document->OpenNotes()[0];
+    EXPECT_FALSE(document->Modified());
+    TSquareGrid& grid = document->Grid();
+    EXPECT_FALSE(grid.SaddleByPrisms());
+    ASSERT_EQ(grid.UncomputedSquares().size(), 1u);
+    EXPECT_EQ(grid.UncomputedSquares()[0]->Name(), "FG2_3:1_2");
+    const double cut = grid.ExcavationVolume();
+
+    TCommandHistory history(*document);
+    TProjectSettings settings;
+    settings.SaddleByPrisms = true;
+    history.Execute(std::make_unique<TSetProjectSettings>(settings));
+    EXPECT_TRUE(grid.SaddleByPrisms());
+    EXPECT_TRUE(grid.UncomputedSquares().empty());
+    EXPECT_LT(grid.ExcavationVolume(), cut);
+    history.Undo();
+    EXPECT_FALSE(grid.SaddleByPrisms());
+    EXPECT_EQ(grid.UncomputedSquares().size(), 1u);
+    EXPECT_EQ(grid.ExcavationVolume(), cut);
+    history.Redo();
+    ASSERT_TRUE(document->SaveFile());
+
+    TProjectFileLoad saved = LoadProjectFile(file, true);
+    EXPECT_EQ(saved.FileVersion, 2);
+    EXPECT_EQ(saved.Notes, std::vector<std::string>());
+    auto reopened = TSquareGrid::Create(saved.Model);
+    EXPECT_TRUE(reopened->SaddleByPrisms());
+    EXPECT_TRUE(reopened->UncomputedSquares().empty());
 }
 
 }  // namespace
