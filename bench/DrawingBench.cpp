@@ -1,6 +1,8 @@
 // Frames of the drawing in an offscreen framebuffer of a project window's size: while
 // the view is dragged (what is kept between frames kept), the first frame after one
-// square changed, and the first frame after all squares changed, over surveyed grids
+// square changed, the first frame after all squares changed, and the frame after a
+// natural elevation of one square was edited (what the drawing keeps after it is told of
+// the change, against throwing everything away), over surveyed grids
 // with zero lines, prism diagonals, excluded and subdivided squares, from the whole site
 // to 2000 %, with details and the cut/fill map off and on; and the memory the drawing
 // keeps for a million squares. Each frame ends with glFinish, so the rasterising counts
@@ -22,6 +24,7 @@
 #include "ChildSquare.h"
 #include "GLCommonAPI.h"
 #include "GLUnit.h"
+#include "GridChangeDispatcher.h"
 #include "KDMEngineUtils.h"
 #include "OffscreenContext.h"
 #include "ProjectSchema.h"
@@ -185,6 +188,54 @@ void BM_FirstFrameAfterChange(benchmark::State& state)
     Frames(state, TMode::FirstFrame);
 }
 
+// A natural elevation typed into the square in the middle of the view, as the table
+// writes it (the dispatcher recomputes it and its neighbours), then the next frame; only
+// the frame is timed. The drawing follows the change it is told of (follow 1), or, as the
+// window did before it was told what changed, throws away everything it keeps (follow 0).
+void BM_FrameAfterSquareEdit(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    TSurveyedSite& site = Site(side);
+    TBenchView view;
+    if (!view.Open(site, static_cast<int>(state.range(1)), state.range(2) != 0)) {
+        state.SkipWithError("no OpenGL context here (run under a display or Xvfb)");
+        return;
+    }
+    const bool follow = state.range(3) != 0;
+    TGridChangeDispatcher dispatcher(*site.Grid);
+    auto drawing = dispatcher.Subscribe([&view, follow](const TGridChange& change) {
+        if (follow)
+            view.Renderer->FollowChange(change);
+        else
+            view.Renderer->InvalidateGeometry();
+    });
+    view.DrawFrame();
+    TSquareGraphic* middle = view.Renderer->CellAt(ClientWidth / 2.0, ClientHeight / 2.0);
+    while (middle && middle->ParentCell && middle->ParentCell != &view.Renderer->Root())
+        middle = middle->ParentCell;
+    if (!middle || !middle->LinkedSquare) {
+        state.SkipWithError("no square in the middle of the window");
+        return;
+    }
+    TSquareBase& square = *middle->LinkedSquare;
+    const std::string original = square.NaturalH(cnA);
+    int edit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TGridChangeDispatcher::TBatch batch(dispatcher);
+            square.SetNaturalH(cnA, ++edit % 2 ? "10.25" : original);
+        }
+        state.ResumeTiming();
+        view.DrawFrame();
+    }
+    if (edit % 2 == 1) {
+        TGridChangeDispatcher::TBatch batch(dispatcher);
+        square.SetNaturalH(cnA, original);
+    }
+    state.counters["squares_in_view"] = view.SquaresInView();
+}
+
 // Grid side; zoom in thousandths (0 the whole site, 50 = 5 %, 83 = 8.3 %, 1000 = 100 %,
 // 20000 = 2000 %); details shown; map shown.
 void Cases(benchmark::internal::Benchmark* b)
@@ -249,6 +300,12 @@ void BM_DrawingMemory(benchmark::State& state)
 BENCHMARK(BM_PanFrame)->Apply(Cases);
 BENCHMARK(BM_FrameAfterSquareChange)->Apply(Cases);
 BENCHMARK(BM_FirstFrameAfterChange)->Apply(WholeChangeCases);
+BENCHMARK(BM_FrameAfterSquareEdit)
+    ->ArgNames({"side", "zoom", "detail", "follow"})
+    ->ArgsProduct({{500}, {0, 1000, 20000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3);
 BENCHMARK(BM_DrawingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -132,11 +132,15 @@ void BM_SetNodeNatural(benchmark::State& state)
     small.reset();
 }
 
-struct TCountingListener : IGridChangeListener {
+struct TCountingListener {
     std::int64_t Modified = 0;
     std::int64_t Results = 0;
-    void ProjectModified() override { ++Modified; }
-    void ResultLabelsChanged() override { ++Results; }
+    void operator()(const TGridChange& change)
+    {
+        ++Modified;
+        if (!change.ProjectFields.empty())
+            ++Results;
+    }
 };
 
 // One natural elevation typed into the matrix with AutoH0 on: the edited squares, the
@@ -149,7 +153,8 @@ void BM_NaturalEditWithAutoH0(benchmark::State& state)
     site.Grid->SetAutoH0(true);
     site.Grid->CalculateAll();
     TCountingListener listener;
-    TGridChangeDispatcher dispatcher(*site.Grid, listener);
+    TGridChangeDispatcher dispatcher(*site.Grid);
+    auto subscription = dispatcher.Subscribe(std::ref(listener));
     const std::string texts[2] = {"10.125", "10.25"};
     int k = 0;
     for (auto _ : state) {

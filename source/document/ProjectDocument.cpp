@@ -189,8 +189,9 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
     } else {
         SquareGrid = TSquareGrid::Create(ProjectModel);
     }
-    IGridChangeListener& listener = *this;
-    Changes = std::make_unique<TGridChangeDispatcher>(*SquareGrid, listener);
+    Changes = std::make_unique<TGridChangeDispatcher>(*SquareGrid);
+    // First of the subscribers, so that every view sees the project modified.
+    ModifiedMark = Changes->Subscribe([this](const TGridChange&) { IsModified = true; });
 
     switch (mode) {
         case TMode::New:
@@ -389,8 +390,7 @@ void TProjectDocument::Execute(TProjectCommand& command)
     if (command.Done)
         throw std::logic_error("命令已经执行");
     if (command.Log) {
-        Replay([&] { command.Log->Redo(); });
-        command.Replayed(*this);
+        Replay(command, [&] { command.Log->Redo(); });
     } else {
         IKDMModel* model = ProjectModel.Get();
         TKDMPtr<IKDMChangeLog> log = model->StartChangeLog();
@@ -400,8 +400,7 @@ void TProjectDocument::Execute(TProjectCommand& command)
             command.Apply(*this);
         } catch (...) {
             model->StopChangeLog();
-            Replay([&] { log->Undo(); });
-            command.Replayed(*this);
+            Replay(command, [&] { log->Undo(); });
             throw;
         }
         model->StopChangeLog();
@@ -418,8 +417,7 @@ void TProjectDocument::Undo(TProjectCommand& command)
 {
     if (!command.Done || !command.Log)
         throw std::logic_error("命令尚未执行，无法撤销");
-    Replay([&] { command.Log->Undo(); });
-    command.Replayed(*this);
+    Replay(command, [&] { command.Log->Undo(); });
     command.Done = false;
     if (Replaying)
         return;
@@ -432,22 +430,15 @@ void TProjectDocument::Undo(TProjectCommand& command)
     }
 }
 
-void TProjectDocument::Replay(const std::function<void()>& replay)
+void TProjectDocument::Replay(TProjectCommand& command, const std::function<void()>& replay)
 {
     TGridChangeDispatcher::TBatch batch(*Changes);
-    TGridChangeDispatcher::TReplay quiet(*Changes);
-    replay();
+    {
+        TGridChangeDispatcher::TReplay quiet(*Changes);
+        replay();
+    }
+    // Inside the batch: the squares' child objects follow their records before the
+    // views are told of the change.
+    command.Replayed(*this);
 }
 
-void TProjectDocument::ProjectModified()
-{
-    IsModified = true;
-    if (Listener)
-        Listener->ProjectModified();
-}
-
-void TProjectDocument::ResultLabelsChanged()
-{
-    if (Listener)
-        Listener->ResultLabelsChanged();
-}

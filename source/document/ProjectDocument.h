@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GridChangeDispatcher.h"
@@ -26,7 +27,7 @@ struct TDocumentPlaces {
     static TDocumentPlaces Default();
 };
 
-class TProjectDocument : private IGridChangeListener {
+class TProjectDocument {
 public:
     // A new project from the template, written to its working copy at once.
     static std::unique_ptr<TProjectDocument> New(IProjectDocumentHost& host,
@@ -75,8 +76,11 @@ public:
     // the user chose; the window and the batch tool show them as warnings.
     const std::vector<std::string>& OpenNotes() const { return Notes; }
 
-    // Told of every change after the document has marked itself modified. Not owned.
-    void SetListener(IGridChangeListener* listener) { Listener = listener; }
+    // Tells the handler of every edit, after the document has marked itself modified.
+    [[nodiscard]] TGridChangeSubscription Subscribe(TGridChangeHandler handler)
+    {
+        return Changes->Subscribe(std::move(handler));
+    }
 
     // Save: to the file name, or through Save As with the title "保存" when the project
     // has never been saved. False when the dialog was cancelled.
@@ -122,8 +126,9 @@ private:
                                                     const TNewGrid& newGrid, std::time_t created);
     void OpenWorkingCopy(TMode mode, const std::string& source, const TNewGrid& newGrid);
     void WriteModel(const std::string& fileName);
-    // Puts records back from a change log without recomputing them.
-    void Replay(const std::function<void()>& replay);
+    // Puts records back from a change log without recomputing them, then lets the
+    // command bring back what the records alone do not hold; one change told.
+    void Replay(TProjectCommand& command, const std::function<void()>& replay);
     // The working copy written and its journal started anew.
     void WriteWorkingCopy();
     void StartJournal();
@@ -134,15 +139,11 @@ private:
     void CheckTemplateIsEmpty(const std::string& templateFile) const;
     void CheckReadsBack(const std::string& fileName) const;
 
-    void ProjectModified() override;
-    void ResultLabelsChanged() override;
-
     IProjectDocumentHost& Host;
     std::string WorkingCopyPath;
     std::string SavedFileName;
     bool IsModified = false;
     std::vector<std::string> Notes;
-    IGridChangeListener* Listener = nullptr;
     TKDMPtr<IKDMModel> ProjectModel;
     std::unique_ptr<TSquareGrid> SquareGrid;
     std::unique_ptr<TGridChangeDispatcher> Changes;
@@ -152,4 +153,5 @@ private:
     std::size_t ReplayedEntries = 0;
     std::string JournalNote;
     bool Replaying = false;  // journal entries are not journalled again
+    TGridChangeSubscription ModifiedMark;
 };

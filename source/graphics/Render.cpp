@@ -10,7 +10,9 @@
 #include "CutFillColourMap.h"
 #include "DecimalText.h"
 #include "GLCommonAPI.h"
+#include "GridChange.h"
 #include "ResultLabels.h"
+#include "SingleSquare.h"
 #include "SquareBase.h"
 #include "SquareGrid.h"
 #include "ZeroLineSegments.h"
@@ -114,6 +116,52 @@ TSquareGraphic* TSGRender::CellAt(double winX, double winY) const
     if (!std::isfinite(point.X) || !std::isfinite(point.Y))
         return nullptr;
     return RootCell->FindAt(point.X, point.Y);
+}
+
+void TSGRender::FollowSubdivision(int row, int col)
+{
+    TSquareGraphic* cell = RootCell->CellAt(row, col);
+    const TSingleSquare* square = SquareGrid.SquareAt(row, col);
+    if (!cell || !square)
+        return;
+    // A square is drawn split once its children are all there.
+    const int n = square->GetChildRow();
+    const bool split = n >= 2 && square->ChildAt(n, n);
+    if (split && cell->HasCells() && cell->SubRows == n) {
+        cell->BindChildren(*square);  // the same cells, perhaps over new child squares
+    } else if (split || cell->HasCells()) {
+        auto inside = [cell](const TSquareGraphic* other) {
+            return other && other != cell && other->ParentCell == cell;
+        };
+        if (inside(Selected)) {
+            Selected = cell;
+            cell->Selected = true;
+        }
+        if (inside(Previous))
+            Previous = nullptr;
+        cell->ClearCells();
+        if (split) {
+            cell->Subdivide(n, n, true);
+            cell->BindChildren(*square);
+        }
+    }
+    InvalidateSquare(row, col);
+}
+
+void TSGRender::FollowChange(const TGridChange& change)
+{
+    for (const TSquareAddress& square : change.Subdivisions)
+        FollowSubdivision(square.Row, square.Col);
+    if (change.AllSquares)
+        InvalidateGeometry();
+    for (const TSquareChange& square : change.Squares) {
+        // A subdivision made outside a batch is told before its children exist; the
+        // writes that end it bring the square here again.
+        if (square.Square.ChildRow == 0 && (square.Kinds & sckOther))
+            FollowSubdivision(square.Square.Row, square.Square.Col);
+        else
+            InvalidateSquare(square.Square.Row, square.Square.Col);
+    }
 }
 
 // --- selection -----------------------------------------------------------------------

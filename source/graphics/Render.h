@@ -21,6 +21,7 @@
 
 class TGLBitmapFont;
 class TSquareGrid;
+struct TGridChange;
 
 // The construction height a node label shows: design minus natural elevation, exact on
 // their decimal digits (10.5 and 10.2 give "0.3"), in the general format. None when
@@ -110,6 +111,12 @@ public:
     std::size_t CacheBytes() const;
     // The cell under a window pixel of the last frame, or none.
     TSquareGraphic* CellAt(double winX, double winY) const;
+    // Square (row, col) was subdivided or its subdivision removed: its cells follow the
+    // grid. A selection among cells that went moves to the square.
+    void FollowSubdivision(int row, int col);
+    // What an edit of the project changed: only that is drawn again at the next frame,
+    // and the cells follow the subdivisions made or removed.
+    void FollowChange(const TGridChange& change);
 
     TSquareGraphic* Selection() const { return Selected; }
     TSquareGraphic* PrevSelection() const { return Previous; }

@@ -1,41 +1,58 @@
-// Keeps a grid computed as its records change: the engine reports every field change of
-// "Project", "Square" and "ChildSquare", and this recomputes what depends on it, renews
-// the automatic design elevation and tells its owner (the project window) that the
-// project was modified and when the project's figures need showing again.
+// Keeps a grid computed as its records change, and tells whoever subscribed what changed.
+// The engine reports every field change of "Project", "Square" and "ChildSquare"; this
+// recomputes what depends on it and renews the automatic design elevation, then hands
+// the subscribers one TGridChange for the whole edit.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "GridChangeCollector.h"
+#include "GridChangeSubscription.h"
 #include "KDMInterface.h"
+#include "SquareBase.h"
+#include "SquareFields.h"
 #include "SquareNames.h"
 
 class TSquareGrid;
 
-class IGridChangeListener {
-public:
-    // Any field of the project changed.
-    virtual void ProjectModified() = 0;
-    // A field of the project record changed: its totals, H0 or area may read differently.
-    virtual void ResultLabelsChanged() = 0;
+// The fields whose change needs a recomputation, in the order of their positions.
+inline constexpr std::array RecomputeList = {sfNaturalHA,
+                                             sfNaturalHB,
+                                             sfNaturalHC,
+                                             sfNaturalHD,
+                                             sfDesignHA,
+                                             sfDesignHB,
+                                             sfDesignHC,
+                                             sfDesignHD,
+                                             sfH0,
+                                             sfCalcMode,
+                                             sfExtraExcavationVolume,
+                                             sfExtraFillingVolume,
+                                             sfNeedCalc,
+                                             sfOnlyCalcByUser};
+// The position of any other name, or of one spelled in another case.
+inline constexpr int NotRecomputed = static_cast<int>(RecomputeList.size());
 
-protected:
-    ~IGridChangeListener() = default;
-};
-
-// The fields whose change needs a recomputation, at their positions 0 … 13; any other
-// name, or one spelled in another case, is at 14.
+// The field's position in RecomputeList, NotRecomputed for any other name.
 int RecomputePosition(const std::string& fieldName);
-inline constexpr int NotRecomputed = 14;
+// The corner whose natural elevation the position holds, if it holds one.
+std::optional<TCorner> NaturalCornerAt(int position);
 
 class TGridChangeDispatcher {
 public:
-    // Handles the notifications of the grid's three tables until destroyed. Neither the
-    // grid nor the listener is owned; both must outlive the dispatcher.
-    TGridChangeDispatcher(TSquareGrid& grid, IGridChangeListener& listener);
+    // Handles the notifications of the grid's three tables until destroyed. The grid is
+    // not owned and must outlive the dispatcher.
+    explicit TGridChangeDispatcher(TSquareGrid& grid);
     ~TGridChangeDispatcher();
     TGridChangeDispatcher(const TGridChangeDispatcher&) = delete;
     TGridChangeDispatcher& operator=(const TGridChangeDispatcher&) = delete;
+
+    // The handler hears of every edit once it is done and recomputed: after each field
+    // written outside a batch, or when the outermost batch ends.
+    [[nodiscard]] TGridChangeSubscription Subscribe(TGridChangeHandler handler);
 
     // An edit that writes many fields (a node shared by four squares, clearing every
     // design elevation) may be bracketed in a batch: the recomputations it asks for are
@@ -45,7 +62,7 @@ public:
     void EndBatch();
 
     // While a change log is replayed (undo, redo) the records already hold every computed
-    // value: changes are passed on to the listener, nothing is recomputed. Nests.
+    // value: changes are told to the subscribers, nothing is recomputed. Nests.
     class TReplay {
     public:
         explicit TReplay(TGridChangeDispatcher& dispatcher) : Dispatcher(dispatcher)
@@ -59,6 +76,11 @@ public:
     private:
         TGridChangeDispatcher& Dispatcher;
     };
+
+    // A recomputation that failed raised its error and is kept: it runs again with the
+    // next edit, or now.
+    bool HasPendingWork() const;
+    void RetryPendingWork();
 
     class TBatch {
     public:
@@ -77,36 +99,40 @@ private:
     public:
         using TMethod = void (TGridChangeDispatcher::*)(const TKDMFieldChange&);
         THandler(TGridChangeDispatcher& owner, TMethod method) : Owner(owner), Method(method) {}
-        void FieldChanged(const TKDMFieldChange& change) override { (Owner.*Method)(change); }
+        void FieldChanged(const TKDMFieldChange& change) override { Owner.Handle(Method, change); }
 
     private:
         TGridChangeDispatcher& Owner;
         TMethod Method;
     };
 
+    void Handle(THandler::TMethod method, const TKDMFieldChange& change);
     void ProjectChanged(const TKDMFieldChange& change);
     void SquareChanged(const TKDMFieldChange& change);
     void ChildSquareChanged(const TKDMFieldChange& change);
 
     void DropInterpolatedMark(IKDMRecord& record, int position);
     void Recalculate(const TSquareAddress& address);
-    void RenewAutoH0();
-    void CalculateAll();
-    void ShowResults();
+    // Runs the work gathered, then tells the subscribers, until neither is left.
+    void Flush();
     void RunPending();
+    void RecalculateSquares();
 
     TSquareGrid& Grid;
-    IGridChangeListener& Listener;
     TKDMPtr<IKDMTable> ProjectTable, SquareTable, ChildTable;
     THandler ProjectHandler{*this, &TGridChangeDispatcher::ProjectChanged};
     THandler SquareHandler{*this, &TGridChangeDispatcher::SquareChanged};
     THandler ChildHandler{*this, &TGridChangeDispatcher::ChildSquareChanged};
+    TGridChangeSubscribers Subscribers;
+    TGridChangeCollector Changes;
 
     int BatchLevel = 0;
     int Replaying = 0;
+    // Notifications being handled now; work is done when the outermost one ends.
+    int Handling = 0;
+    bool Flushing = false;
     bool PendingCalculateAll = false;
     bool PendingAutoH0 = false;
-    bool PendingResults = false;
     // Squares and child squares to recompute, by place, so that a subdivision removed
     // inside the batch leaves nothing dangling.
     std::vector<TSquareAddress> PendingSquares;

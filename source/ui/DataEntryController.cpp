@@ -11,6 +11,7 @@
 #include "CornerSurface.h"
 #include "EditCommands.h"
 #include "ElevationCsv.h"
+#include "GridChange.h"
 #include "GridInDataFrame.h"
 #include "KDMDBDataSource.h"
 #include "KDMDBGrid.h"
@@ -195,25 +196,76 @@ void TDataEntryController::SetupMatrices(int cols, int rows)
     }
 }
 
-void TDataEntryController::FillMatrix(TSquareGrid& grid, bool natural)
+QString TDataEntryController::NodeText(const TSquareGrid& grid, int i, int j, bool natural)
 {
-    // Each node shows the copy its squares would leave there written one after another
-    // in row-major order, corners A to D: A of (i, j) inside and on the top and left
-    // edges, B of (i, K) on the right edge, D of (R, j) at the bottom, C of (R, K) in the
-    // last corner. Reading only that copy keeps a large site quick to show.
-    TStringGrid& matrix = natural ? *frmGridInData->sgNatureGrid : *frmGridInData->sgDesignGrid;
+    // A on the top and left edges and inside, B on the right edge, D at the bottom, C in
+    // the last corner. Reading only that copy keeps a large site quick to show.
     const int rows = grid.RowCount();
     const int cols = grid.ColCount();
+    const TSingleSquare* square = grid.SquareAt(std::min(i, rows), std::min(j, cols));
+    const TCorner corner = i <= rows ? (j <= cols ? cnA : cnB) : (j <= cols ? cnD : cnC);
+    return QString::fromStdString(natural ? square->NaturalH(corner) : square->DesignH(corner));
+}
+
+void TDataEntryController::FillMatrix(TSquareGrid& grid, bool natural)
+{
+    TStringGrid& matrix = natural ? *frmGridInData->sgNatureGrid : *frmGridInData->sgDesignGrid;
     matrix.BeginFill();
-    for (int i = 1; i <= rows + 1; ++i) {
-        for (int j = 1; j <= cols + 1; ++j) {
-            const TSingleSquare* square = grid.SquareAt(std::min(i, rows), std::min(j, cols));
-            const TCorner corner = i <= rows ? (j <= cols ? cnA : cnB) : (j <= cols ? cnD : cnC);
-            std::string text = natural ? square->NaturalH(corner) : square->DesignH(corner);
-            matrix.SetCells(j, i, QString::fromStdString(text));
-        }
+    for (int i = 1; i <= grid.RowCount() + 1; ++i) {
+        for (int j = 1; j <= grid.ColCount() + 1; ++j)
+            matrix.SetCells(j, i, NodeText(grid, i, j, natural));
     }
     matrix.EndFill();
+}
+
+TStringGrid* TDataEntryController::MatrixInView(bool& natural) const
+{
+    if (!Visible())
+        return nullptr;
+    const int page = frmGridInData->pgcGridInData->currentIndex();
+    natural = page == TFrame1::NaturalTab;
+    if (page == TFrame1::NaturalTab)
+        return frmGridInData->sgNatureGrid;
+    if (page == TFrame1::DesignTab)
+        return frmGridInData->sgDesignGrid;
+    return nullptr;
+}
+
+void TDataEntryController::GridChanged(const TGridChange& change)
+{
+    // A matrix out of view is filled again when its page comes to the front; the table
+    // follows its records by itself.
+    bool natural = false;
+    TStringGrid* matrix = Project ? MatrixInView(natural) : nullptr;
+    if (!matrix)
+        return;
+    TSquareGrid& grid = Grid();
+    // Design elevations left empty show the project's H0.
+    if (!natural && change.ProjectFieldChanged("H0")) {
+        FillMatrix(grid, false);
+        return;
+    }
+    const unsigned kind = natural ? sckNatural : sckDesign;
+    // A change over most of the grid (an import) is quicker read whole.
+    if (change.Squares.size() >= static_cast<std::size_t>(grid.RowCount()) * grid.ColCount() / 4) {
+        FillMatrix(grid, natural);
+        return;
+    }
+    // The cell being typed into already shows what it wrote.
+    const bool editing = matrix->CellEditor() != nullptr;
+    matrix->BeginFill();
+    for (const TSquareChange& square : change.Squares) {
+        if (square.Square.ChildRow != 0 || !(square.Kinds & kind))
+            continue;
+        for (int i = square.Square.Row; i <= square.Square.Row + 1; ++i) {
+            for (int j = square.Square.Col; j <= square.Square.Col + 1; ++j) {
+                if (editing && matrix->Col() == j && matrix->Row() == i)
+                    continue;
+                matrix->SetCells(j, i, NodeText(grid, i, j, natural));
+            }
+        }
+    }
+    matrix->EndFill();
 }
 
 int TDataEntryController::FieldIndex(const std::string& fieldName)
@@ -285,8 +337,8 @@ void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text,
         return;
     }
     std::string name = record->FieldByName("Name")->AsString();
-    const int index = FieldIndex(field->Info().Name);
-    if (index < 0 || index > 3)
+    const auto corner = NaturalCornerAt(FieldIndex(field->Info().Name));
+    if (!corner)
         return;
     auto parts = ParseSquareName(name);
     if (!parts)
@@ -297,7 +349,7 @@ void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text,
         return;
     // Refused (its message shown), the text is not written another way: the editor keeps it.
     if (!RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{
-            {SquareAddressOf(*square), static_cast<TSquareField>(sfNaturalHA + index),
+            {SquareAddressOf(*square), static_cast<TSquareField>(sfNaturalHA + *corner),
              text.trimmed().toStdString()}})))
         frmGridInData->ggSquareData->RefuseEdit();
 }
@@ -368,8 +420,7 @@ void TDataEntryController::PasteIntoMatrix(int col, int row, const QString& text
             nodes.push_back({row + static_cast<int>(r), col + static_cast<int>(c), (*block)[r][c]});
     }
     // One command: one step of the history for the whole block.
-    if (RunEdit(std::make_unique<TSetNodeElevations>(natural, nodes)))
-        FillMatrix(Grid(), natural);
+    RunEdit(std::make_unique<TSetNodeElevations>(natural, nodes));
 }
 
 void TDataEntryController::PasteIntoTable(const QModelIndex& at, const QString& text)
@@ -424,14 +475,6 @@ void TDataEntryController::PasteIntoTable(const QModelIndex& at, const QString& 
         rowStart = table.indexBelow(rowStart);
     }
     RunEdit(std::make_unique<TSetSquareValues>(std::move(values)));
-}
-
-void TDataEntryController::RefreshMatrices()
-{
-    if (!Project || !Visible())
-        return;
-    FillMatrix(Grid(), true);
-    FillMatrix(Grid(), false);
 }
 
 void TDataEntryController::frmGridInDatatstMatrixInNatrualHShow()

@@ -13,6 +13,8 @@ class QModelIndex;
 class QString;
 class QWidget;
 class TFrame1;
+class TStringGrid;
+struct TGridChange;
 class TKDMDBDataSource;
 class TProjectDocument;
 class TSquareGrid;
@@ -46,12 +48,13 @@ public:
     // The table's current record, if any.
     TKDMPtr<IKDMRecord> CurrentRecord() const;
 
+    // The matrix in view shows the node values the edit changed.
+    void GridChanged(const TGridChange& change);
+
     // Sizes and heads both matrices for a grid of cols x rows squares.
     void SetupMatrices(int cols, int rows);
     // The natural or design elevations of every square into their matrix.
     void FillMatrix(TSquareGrid& grid, bool natural);
-    // Both matrices filled again, when the views are shown.
-    void RefreshMatrices();
     // The field's place in the list of fields whose change needs a recomputation.
     static int FieldIndex(const std::string& fieldName);
     // None for a name that is not a square's or a child square's.
@@ -86,6 +89,11 @@ public:
 private:
     void ConnectDataViews();
     TSquareGrid& Grid() const;
+    // The node value matrix cell (j, i) shows: the copy its squares would leave there
+    // written one after another in row-major order, corners A to D.
+    static QString NodeText(const TSquareGrid& grid, int i, int j, bool natural);
+    // The matrix of the page in front, if one is; natural tells which.
+    TStringGrid* MatrixInView(bool& natural) const;
     // A node value typed into a matrix cell, once the text is a number.
     void MatrixWrite(int col, int row, const QString& value, bool natural);
 

@@ -14,6 +14,7 @@
 #include "GLCommonAPI.h"
 #include "GLUnit.h"
 #include "GraphiInputFrm.h"
+#include "GridChange.h"
 #include "KDMInterface.h"
 #include "EditCommands.h"
 #include "ProjectDocument.h"
@@ -190,12 +191,12 @@ void TDrawingController::SetVisible(bool visible)
     GraphicArea->setVisible(visible);
 }
 
-void TDrawingController::InvalidateSquares()
+void TDrawingController::GridChanged(const TGridChange& change)
 {
-    if (Renderer) {
-        Renderer->InvalidateGeometry();
-        GraphicArea->update();
-    }
+    if (!Renderer || change.Empty())
+        return;
+    Renderer->FollowChange(change);
+    GraphicArea->update();
 }
 
 std::string TDrawingController::SelectedSquareName() const
@@ -407,13 +408,9 @@ void TDrawingController::SubdivideSelection()
     dialog.SetExtraVolumes(square->ExtraExcavationVolume(), square->ExtraFillingVolume());
     if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
         return;
-    Renderer->SetShowDetail(false);
-    const int n = dialog.Count();
-    cell->Subdivide(n, n, true);
-    if (!RunEdit(std::make_unique<TSubdivideSquare>(cell->CellRow, cell->CellCol, n,
-                                                    dialog.Interpolate())))
-        cell->ClearCells();
-    Renderer->SetShowDetail(cbdetail->isChecked());
+    // The drawing follows the new child squares when it is told of them.
+    RunEdit(std::make_unique<TSubdivideSquare>(cell->CellRow, cell->CellCol, dialog.Count(),
+                                               dialog.Interpolate()));
 }
 
 void TDrawingController::RemoveSelectedSubdivision()
@@ -423,10 +420,8 @@ void TDrawingController::RemoveSelectedSubdivision()
         return;
     if (!UserPrompts().AskYesNo(&Window, QStringLiteral("是否删除此二次化方格？"), QuestionCaption))
         return;
-    TSquareGraphic* parent = cell->ParentCell;
-    // The child cells draw child squares that go now; they go first.
-    Renderer->ClearChildren(parent);
-    RunEdit(std::make_unique<TRemoveSubdivision>(parent->CellRow, parent->CellCol));
+    const TSquareGraphic& parent = *cell->ParentCell;
+    RunEdit(std::make_unique<TRemoveSubdivision>(parent.CellRow, parent.CellCol));
 }
 
 void TDrawingController::SetTriangularPrism(bool on)

@@ -19,6 +19,7 @@ class QMenu;
 class QRect;
 class QToolBar;
 class QWidget;
+struct TGridChange;
 class TGLGraphic;
 class TProjectDocument;
 class TSGRender;
@@ -58,8 +59,9 @@ public:
     // The drawing over the whole window, its tool bar over the top strip.
     void Place(const QRect& area, int dockHeight);
     void SetVisible(bool visible);
-    // The drawing shows the squares as they are now, at the next paint.
-    void InvalidateSquares();
+    // Draws again, at the next paint, only what the edit changed; cells follow the
+    // subdivisions made or removed.
+    void GridChanged(const TGridChange& change);
     // The name of the selected square or child square; the first square without one.
     std::string SelectedSquareName() const;
     // Selects the square a table record names (a split square: its first child).

@@ -123,21 +123,18 @@ void TProjectForm::CommandRunning(const TProjectCommand& command)
         DrawingView->SquaresRestructuring(squares);
 }
 
-void TProjectForm::CommandRan(const TProjectCommand& command, bool replayed)
+void TProjectForm::CommandRan(const TProjectCommand& command, bool /*replayed*/)
 {
     if (!command.RestructuredSquares().empty())
         DrawingView->SquaresRestructured();
-    DrawingView->InvalidateSquares();
-    // The matrices show what the grid holds now; an edit typed there shows already.
-    if (replayed)
-        DataEntryViews->RefreshMatrices();
+    // The drawing and the matrices follow the change they were told of (GridChanged).
     UpdateCaption();
     WriteResultLabels();
 }
 
 void TProjectForm::ShowProject()
 {
-    Project->SetListener(this);
+    Changes = Project->Subscribe([this](const TGridChange& change) { GridChanged(change); });
     DataEntryViews->Open(*Project);
     SwitchView(false);
     UpdateCaption();
@@ -329,13 +326,11 @@ TQuestionAnswer TProjectForm::AskYesNoCancel(const std::string& text, const std:
                                         QString::fromStdString(caption));
 }
 
-void TProjectForm::ProjectModified()
+void TProjectForm::GridChanged(const TGridChange& change)
 {
     setWindowModified(true);
-    DrawingView->InvalidateSquares();
-}
-
-void TProjectForm::ResultLabelsChanged()
-{
-    WriteResultLabels();
+    DrawingView->GridChanged(change);
+    DataEntryViews->GridChanged(change);
+    if (!change.ProjectFields.empty())
+        WriteResultLabels();
 }

@@ -25,7 +25,7 @@ class TSquareGrid;
 
 enum class TProjectMode { New = 0, Open = 1, Recover = 2 };
 
-class TProjectForm : public QWidget, private IProjectDocumentHost, private IGridChangeListener {
+class TProjectForm : public QWidget, private IProjectDocumentHost {
     Q_OBJECT
 
 public:
@@ -105,14 +105,15 @@ private:
 
     std::optional<std::string> ChooseSaveFile(const TSaveFileRequest& request) override;
     TQuestionAnswer AskYesNoCancel(const std::string& text, const std::string& caption) override;
-    void ProjectModified() override;
-    void ResultLabelsChanged() override;
+    // What the edit changed, into the caption, the views and the result labels.
+    void GridChanged(const TGridChange& change);
 
     TMainForm& MainForm;
     std::unique_ptr<TProjectDocument> Project;
     // Declared after the document: the views read its squares, so they go first.
     std::unique_ptr<TDrawingController> DrawingView;
     std::unique_ptr<TDataEntryController> DataEntryViews;
+    TGridChangeSubscription Changes;
     bool IsClosing = false;
     QUndoStack* Edits;
 };

@@ -60,13 +60,19 @@ TEST_F(ProjectDocumentTest, ProjectsCreatedInOneSecondKeepSeparateWorkingCopies)
 
 TEST_F(ProjectDocumentTest, ChangesMarkModifiedAndAreRecomputed)
 {
-    struct TCounter : IGridChangeListener {
+    struct TCounter {
         int Modified = 0, Labels = 0;
-        void ProjectModified() override { ++Modified; }
-        void ResultLabelsChanged() override { ++Labels; }
+        bool SeenModified = true;
+        void Changed(const TGridChange& change, const TProjectDocument& document)
+        {
+            ++Modified;
+            Labels += change.ProjectFields.empty() ? 0 : 1;
+            SeenModified = SeenModified && document.Modified();
+        }
     } listener;
     auto document = New(1, 1);
-    document->SetListener(&listener);
+    auto subscription = document->Subscribe(
+        [&](const TGridChange& change) { listener.Changed(change, *document); });
     auto& grid = document->Grid();
     grid.SetH0("10");
     for (int i = 1; i <= 2; ++i) {
@@ -75,6 +81,7 @@ TEST_F(ProjectDocumentTest, ChangesMarkModifiedAndAreRecomputed)
     EXPECT_TRUE(document->Modified());
     EXPECT_GT(listener.Modified, 0);
     EXPECT_GT(listener.Labels, 0);
+    EXPECT_TRUE(listener.SeenModified) << "the document is marked before its views hear";
     // 20 m x 20 m filled by 1 m everywhere.
     EXPECT_DOUBLE_EQ(grid.FillingVolume(), 400.0);
 }

@@ -36,11 +36,17 @@ TEST(RecomputePosition, FollowsTheListAndIsCaseSensitive)
     }
 }
 
-struct TListener : IGridChangeListener {
+struct TListener {
     int Modified = 0;
     int Results = 0;
-    void ProjectModified() override { ++Modified; }
-    void ResultLabelsChanged() override { ++Results; }
+    // Every change marks the project modified; one of the project record may change
+    // the result labels.
+    void operator()(const TGridChange& change)
+    {
+        ++Modified;
+        if (!change.ProjectFields.empty())
+            ++Results;
+    }
 };
 
 // A 2 x 2 site with naturals and a design elevation, every square holding a stale cut
@@ -56,7 +62,8 @@ protected:
         }
         Site.Grid->SetH0("13");
         MarkStale();
-        Dispatcher = std::make_unique<TGridChangeDispatcher>(*Site.Grid, Listener);
+        Dispatcher = std::make_unique<TGridChangeDispatcher>(*Site.Grid);
+        Subscription = Dispatcher->Subscribe(std::ref(Listener));
     }
 
     void MarkStale()
@@ -75,6 +82,7 @@ protected:
     TTestGrid Site;
     TListener Listener;
     std::unique_ptr<TGridChangeDispatcher> Dispatcher;
+    TGridChangeSubscription Subscription;
 };
 
 TEST_F(GridChangeDispatcherTest, SquareFieldsRecomputeOnlyTheirOwnSquare)
@@ -215,8 +223,10 @@ TEST(GridChangeDispatcherBatch, GathersTheWorkAndEndsWithTheSameResultAsOneByOne
         SCOPED_TRACE(autoH0 ? "AutoH0 on" : "AutoH0 off");
         TTestGrid single = TTestGrid::Make(3, 3, 10), batched = TTestGrid::Make(3, 3, 10);
         TListener singleListener, batchedListener;
-        TGridChangeDispatcher singleDispatcher(*single.Grid, singleListener);
-        TGridChangeDispatcher batchedDispatcher(*batched.Grid, batchedListener);
+        TGridChangeDispatcher singleDispatcher(*single.Grid);
+        TGridChangeDispatcher batchedDispatcher(*batched.Grid);
+        auto singleSubscription = singleDispatcher.Subscribe(std::ref(singleListener));
+        auto batchedSubscription = batchedDispatcher.Subscribe(std::ref(batchedListener));
         auto edit = [&](TTestGrid& site) {
             site.Grid->SetAutoH0(autoH0);
             site.Grid->SetH0("12");

@@ -55,11 +55,17 @@ TSquareCalcRec Expected(const int (&natural)[4], double side, int mode = 0)
     return rec;
 }
 
-struct TListener : IGridChangeListener {
+struct TListener {
     int Modified = 0;
     int Results = 0;
-    void ProjectModified() override { ++Modified; }
-    void ResultLabelsChanged() override { ++Results; }
+    // Every change marks the project modified; one of the project record may change
+    // the result labels.
+    void operator()(const TGridChange& change)
+    {
+        ++Modified;
+        if (!change.ProjectFields.empty())
+            ++Results;
+    }
 };
 
 void ExpectResults(const TSquareBase& square, const TSquareCalcRec& rec)
@@ -76,7 +82,8 @@ TEST(GridEndToEnd, SiteEnteredThroughTheMatricesComputesEverySquareAndTheTotals)
     TTestGrid site = TTestGrid::Make(Rows, Cols, Side);
     TSquareGrid& grid = *site.Grid;
     TListener listener;
-    TGridChangeDispatcher dispatcher(grid, listener);
+    TGridChangeDispatcher dispatcher(grid);
+    auto subscription = dispatcher.Subscribe(std::ref(listener));
 
     for (int i = 1; i <= Rows + 1; ++i) {
         for (int j = 1; j <= Cols + 1; ++j) {

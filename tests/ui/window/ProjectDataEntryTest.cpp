@@ -442,3 +442,31 @@ TEST_F(ProjectDataEntryTest, ExportExcelToAFileThatCannotBeWrittenShowsWhy)
     EXPECT_EQ(Prompts.Errors().size(), 1);
     EXPECT_TRUE(Prompts.Messages().isEmpty());
 }
+
+// The matrix in view shows a value as soon as anything writes it (here a command, as an
+// import would), the other matrix is filled when its page comes to the front, and the
+// drawing follows a subdivision made without it.
+TEST_F(ProjectDataEntryTest, ViewsFollowEditsMadeElsewhere)
+{
+    Open();
+    ShowTab(TFrame1::NaturalTab);
+    SetNodeElevation(Form->Document(), 2, 3, true, "14.25");
+    EXPECT_EQ(Natural().Cells(3, 2), "14.25");
+    SetNodeElevation(Form->Document(), 3, 4, false, "9.5");
+    EXPECT_EQ(Natural().Cells(4, 3), "");
+    ShowTab(TFrame1::DesignTab);
+    EXPECT_EQ(Design().Cells(4, 3), "9.5");
+    // Design nodes left empty show the project's H0 as soon as it changes.
+    Grid().SetH0("12");
+    EXPECT_EQ(Design().Cells(1, 1), "12");
+    EXPECT_EQ(Design().Cells(4, 3), "9.5");
+
+    Subdivide(2, 2, 3);
+    TSquareGraphic* cell = Form->Drawing().Renderer->Root().CellAt(2, 2);
+    ASSERT_EQ(cell->Cells.size(), 9u);
+    EXPECT_EQ(cell->CellAt(2, 3)->LinkedSquare, Square(2, 2).ChildAt(2, 3));
+    Form->Drawing().Renderer->SelectSquare(2, 2, 3, 1);
+    RemoveSubdivision(Form->Document(), 2, 2);
+    EXPECT_FALSE(cell->HasCells());
+    EXPECT_EQ(Form->Drawing().Renderer->Selection(), cell);
+}
