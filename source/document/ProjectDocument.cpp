@@ -393,11 +393,15 @@ void TProjectDocument::Execute(TProjectCommand& command)
         Replay(command, [&] { command.Log->Redo(); });
     } else {
         IKDMModel* model = ProjectModel.Get();
+        // Outside the update scope: the totals it writes when it ends are told with the
+        // edit, as one change.
+        TGridChangeDispatcher::TBatch told(*Changes);
         TKDMPtr<IKDMChangeLog> log = model->StartChangeLog();
         try {
             TKDMUpdateScope update(model);
-            TGridChangeDispatcher::TBatch batch(*Changes);
             command.Apply(*this);
+            // Recomputed inside the update scope, as one batch of writes.
+            Changes->Settle();
         } catch (...) {
             model->StopChangeLog();
             Replay(command, [&] { log->Undo(); });

@@ -117,6 +117,8 @@ public:
     // What an edit of the project changed: only that is drawn again at the next frame,
     // and the cells follow the subdivisions made or removed.
     void FollowChange(const TGridChange& change);
+    // The display lists kept between frames, to see what a change left to compile again.
+    const TRenderTiles& TileLists() const { return Tiles; }
 
     TSquareGraphic* Selection() const { return Selected; }
     TSquareGraphic* PrevSelection() const { return Previous; }

@@ -24,6 +24,12 @@ public:
 
     void InvalidateAll();
     void InvalidateSquare(int row, int col);
+    // Whether the tile's list of that kind is compiled again when next drawn.
+    bool IsStale(int tile, TKind kind) const
+    {
+        return Tiles[static_cast<std::size_t>(tile)].Stale[kind];
+    }
+    int TileCount() const { return static_cast<int>(Tiles.size()); }
 
     // Calls the tile's list, compiling it from emit first when it is stale. Needs the
     // context the lists were made in.

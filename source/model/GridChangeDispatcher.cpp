@@ -217,6 +217,14 @@ void TGridChangeDispatcher::RetryPendingWork()
         Flush();
 }
 
+void TGridChangeDispatcher::Settle()
+{
+    if (Flushing || Handling > 0)
+        return;
+    // The automatic design elevation may ask for the whole grid again.
+    for (int step = 0; HasPendingWork() && step < MaxRounds; ++step) RunPending();
+}
+
 void TGridChangeDispatcher::Flush()
 {
     if (Flushing)

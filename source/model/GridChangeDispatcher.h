@@ -81,6 +81,9 @@ public:
     // next edit, or now.
     bool HasPendingWork() const;
     void RetryPendingWork();
+    // Runs the recomputations gathered so far inside a batch, while the caller still holds
+    // the model in one update; the change is told when the outermost batch ends.
+    void Settle();
 
     class TBatch {
     public:
