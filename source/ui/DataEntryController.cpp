@@ -337,8 +337,8 @@ void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text,
         return;
     }
     std::string name = record->FieldByName("Name")->AsString();
-    const auto corner = NaturalCornerAt(FieldIndex(field->Info().Name));
-    if (!corner)
+    const int position = FieldIndex(field->Info().Name);
+    if (!NaturalCornerAt(position))
         return;
     auto parts = ParseSquareName(name);
     if (!parts)
@@ -349,7 +349,7 @@ void TDataEntryController::frmGridInDataggSquareDataQueryEditHide(QString& text,
         return;
     // Refused (its message shown), the text is not written another way: the editor keeps it.
     if (!RunEdit(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{
-            {SquareAddressOf(*square), static_cast<TSquareField>(sfNaturalHA + *corner),
+            {SquareAddressOf(*square), RecomputeList[static_cast<std::size_t>(position)],
              text.trimmed().toStdString()}})))
         frmGridInData->ggSquareData->RefuseEdit();
 }

@@ -254,10 +254,8 @@ bool TProjectForm::ImportElevations(bool natural,
                                     const std::vector<std::vector<std::string>>& matrix)
 {
     bool ran = false;
+    // The matrix on screen follows the change it is told of.
     RunCommand(this, [&] { ran = RunEdit(TSetNodeElevations::Matrix(natural, matrix)); });
-    // The matrix on screen shows what the grid holds now.
-    if (ran)
-        DataEntryViews->RefreshMatrices();
     return ran;
 }
 
