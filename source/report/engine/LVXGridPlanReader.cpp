@@ -53,7 +53,7 @@ TLVXPlanSquare PlanSquare(TLVXDataContext& context, const QString& source, doubl
         squareDesign = designElevation;
     static const char corners[] = "ABCD";
     for (int i = 0; i < 4; ++i) {
-        const QString corner(QLatin1Char(corners[i]));
+        const QString corner{QLatin1Char(corners[i])};
         square.Height[i] = Present(context, source, QLatin1String(heightFields[i]));
         square.Natural[i] = Present(context, source, QStringLiteral("NaturalH") + corner);
         const double design = Present(context, source, QStringLiteral("DesignH") + corner);
