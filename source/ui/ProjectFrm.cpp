@@ -90,7 +90,13 @@ TProjectForm::TProjectForm(TMainForm& mainForm) : MainForm(mainForm)
             [this] { RunCommand(this, [this] { Timer1Timer(); }); });
 }
 
-TProjectForm::~TProjectForm() = default;
+TProjectForm::~TProjectForm()
+{
+    // The stack goes before the document its commands edit, and says nothing on the way:
+    // as a child it would go after, telling a document already gone that it is clean.
+    disconnect(Edits, nullptr, this, nullptr);
+    delete Edits;
+}
 
 TSquareGrid& TProjectForm::Grid() const
 {
