@@ -83,17 +83,20 @@ for t in "${targets[@]}"; do
   echo "== $t: ${seconds} s, corpus $corpus"
   set +e
   # shellcheck disable=SC2086
-  nice -n "${FUZZ_NICE:-19}" "$bins/$t" -max_total_time="$seconds" -timeout=30 \
-    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$crashes/" \
-    "${options[@]}" ${FUZZ_ARGS:-} "$corpus" "${seeds[@]}" >"$log" 2>&1
+  # The time is wall time; on a shared machine the processor time it got is what counts.
+  TIMEFORMAT='%U %S'
+  { time nice -n "${FUZZ_NICE:-19}" "$bins/$t" -max_total_time="$seconds" -timeout=30 \
+      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$crashes/" \
+      "${options[@]}" ${FUZZ_ARGS:-} "$corpus" "${seeds[@]}" >"$log" 2>&1; } 2>"$log.cpu"
   rc=$?
+  cpu=$(awk '{ printf "%.0f", $1 + $2 }' "$log.cpu" 2>/dev/null || echo "?")
   set -e
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [[ -z "$executions" ]]; then
     executions=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
   fi
   found=$(( $(find "$crashes" -type f | wc -l) - before ))
-  line="$t: ${executions:-0} executions, $found new crash(es), corpus $(find "$corpus" -type f | wc -l) inputs"
+  line="$t: ${executions:-0} executions in $cpu CPU-s, $found new crash(es), corpus $(find "$corpus" -type f | wc -l) inputs"
   if [[ $rc -ne 0 || $found -gt 0 ]]; then
     failed=1
     line+=", stopped with status $rc (see $log)"

@@ -58,6 +58,22 @@ TBoundedFile CheckBoundedFile(const std::string& path, std::uint64_t maxBytes)
     return opened.File;
 }
 
+TBoundedFile OpenBoundedFile(const std::string& path, std::uint64_t maxBytes, int& fd)
+{
+    TOpened opened = OpenChecked(path, maxBytes);
+    fd = opened.Fd;
+    if (fd >= 0) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+            opened.File.Error = errno;
+            opened.File.Status = TBoundedFile::TStatus::Failed;
+            close(fd);
+            fd = -1;
+        }
+    }
+    return opened.File;
+}
+
 TBoundedFile ReadBoundedFile(const std::string& path, std::uint64_t maxBytes)
 {
     TOpened opened = OpenChecked(path, maxBytes);

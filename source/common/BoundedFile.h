@@ -20,6 +20,10 @@ struct TBoundedFile {
 // maxBytes; does not read it.
 TBoundedFile CheckBoundedFile(const std::string& path, std::uint64_t maxBytes);
 
+// Opens path for reading after the checks of CheckBoundedFile and hands over the open
+// descriptor (blocking again) in fd, or -1 when the file is refused; the caller closes it.
+TBoundedFile OpenBoundedFile(const std::string& path, std::uint64_t maxBytes, int& fd);
+
 // Reads path whole after the checks of CheckBoundedFile; a file that grows past maxBytes
 // while it is read is refused as too large.
 TBoundedFile ReadBoundedFile(const std::string& path, std::uint64_t maxBytes);

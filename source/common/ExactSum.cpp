@@ -67,7 +67,7 @@ void TExactSum::Accumulate(double value, bool remove) {
     }
     // Branch-free: subnormals (exponent 0) have no hidden bit and sit at position 1.
     const std::uint64_t mantissa =
-        (bits & FractionMask) | (static_cast<std::uint64_t>(exponent != 0) << 52);
+        (bits & FractionMask) | (static_cast<std::uint64_t>(exponent != 0) * HiddenBit);
     const int position = exponent + static_cast<int>(exponent == 0);
     const int shift = position & (ChunkBits - 1);
     const int index = position >> 5;

@@ -1,10 +1,12 @@
 #include "CompoundFileReader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
+#include "BoundedFile.h"
 #include "CompoundFileFormat.h"
 
 namespace {
@@ -12,6 +14,8 @@ namespace {
 using namespace CompoundFileFormat;
 
 constexpr std::uint32_t MiniSectorSize = 64;
+// Far beyond any workbook of 65,536 rows, and still a size whose tables fit in memory.
+constexpr std::uint64_t MaxWorkbookBytes = std::uint64_t(1) << 30;
 
 std::uint16_t Get16(const std::uint8_t* at)
 {
@@ -55,12 +59,19 @@ void ThrowXlsDamaged(const std::string& path, const std::string& reason)
 
 TCompoundFileReader::TCompoundFileReader(const std::string& path) : Path(path)
 {
-    // A folder opens for reading too, and only fails on the first read.
-    std::error_code ignored;
-    errno = std::filesystem::is_directory(path, ignored) ? EISDIR : 0;
-    File = errno ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!File)
-        throw EXlsError("无法打开文件 " + path + "：" + std::strerror(errno ? errno : EIO) + "。");
+    // A user's workbook is outside input: a FIFO would block the open, a device would read
+    // without end.
+    int fd = -1;
+    const TBoundedFile checked = OpenBoundedFile(path, MaxWorkbookBytes, fd);
+    if (!checked.Ok())
+        throw EXlsError("无法打开文件 " + path + "：" + BoundedFileReason(checked, MaxWorkbookBytes) +
+                        "。");
+    File = fdopen(fd, "rb");
+    if (!File) {
+        const int error = errno ? errno : EIO;
+        close(fd);
+        throw EXlsError("无法打开文件 " + path + "：" + std::strerror(error) + "。");
+    }
     if (fseeko(File, 0, SEEK_END) != 0 || ftello(File) < 0) {
         int error = errno ? errno : EIO;
         std::fclose(File);

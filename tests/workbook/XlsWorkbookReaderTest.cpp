@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "HostileFiles.h"
 #include "LocalFiles.h"
+#include "XlsAppendTarget.h"
 #include "XlsReadBack.h"
 #include "XlsWorkbook.h"
 #include "XlsWorkbookReader.h"
@@ -694,6 +696,31 @@ struct TDamageCase {
     std::function<void(std::string&)> Damage;
     const char* Message;  // a part of the error's text
 };
+
+// Reading a workbook and appending sheets to one both open the user's file: neither may
+// block on a FIFO or read a device without end.
+TEST_F(XlsWorkbookReaderTest, WhatIsNoRegularFileOrFarTooLargeIsRefusedByName)
+{
+    const auto files = MakeHostileFiles(Folder.Path(), (std::uint64_t(1) << 30) + 1);
+    ASSERT_FALSE(files.empty());
+    const std::function<void(const std::string&)> openers[] = {
+        [](const std::string& path) { ReadXlsWorkbook(path); },
+        [](const std::string& path) { TXlsAppendTarget target(path); },
+    };
+    for (const THostileFile& file : files) {
+        SCOPED_TRACE(file.Name);
+        for (const auto& open : openers) {
+            try {
+                open(file.Path);
+                ADD_FAILURE() << "opened";
+            } catch (const EXlsError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find(file.Path), std::string::npos) << what;
+                EXPECT_NE(what.find(file.Chinese), std::string::npos) << what;
+            }
+        }
+    }
+}
 
 TEST_F(XlsWorkbookReaderTest, DamagedFilesOfOurWriterRaiseAnErrorNamingTheFile)
 {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double MmPerPoint = 25.4 / 72.0;
 // Below these square sides texts would not be legible on paper.
 constexpr double NameMinSideMm = 8;
 constexpr double VolumeMinSideMm = 12;

@@ -81,8 +81,6 @@ private:
     int OwnTable;
     const std::string& FieldName;
     std::size_t Pos = 0;
-    int SumDepth = 0;  // >0 inside a Sum's arguments or a Lookup
-    bool InsideOther = false;
 
     [[noreturn]] void Fail(const std::string& what) const
     {
