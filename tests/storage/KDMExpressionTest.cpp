@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "KDMEngineUtils.h"
 #include "SchemaSupport.h"
@@ -118,13 +119,36 @@ TEST(FormulaErrorTest, BadFormulasAreRefusedNamingTheField)
 
 TEST(FormulaErrorTest, CyclesThroughOtherFieldsAreRefused)
 {
-    auto model = KDMEngine()->CreateModel(true, 0);
-    auto db = model->CreateDatabase("D");
-    db->CreateTable({"T",
-                     "",
-                     {Formula("X", dtFloat, "Y + 1"), Formula("Y", dtFloat, "Z * 2"),
-                      Formula("Z", dtFloat, "X")}});
-    EXPECT_THROW(model->Prepare(), EKDMException);
+    struct TCase {
+        const char* Name;
+        std::vector<TKDMFieldInfo> Fields;
+        const char* Named;  // the field the refusal names
+    };
+    const TCase cases[] = {
+        {"through two other fields",
+         {Formula("X", dtFloat, "Y + 1"), Formula("Y", dtFloat, "Z * 2"),
+          Formula("Z", dtFloat, "X")},
+         "T.X"},
+        // Finding the record reads G on every record, and G reads the lookup again: this
+        // once recursed without end.
+        {"through the key field a lookup searches",
+         {Field("K", dtInteger), Formula("F", dtFloat, "Lookup(T, G, K, K)"),
+          Formula("G", dtInteger, "F + 1")},
+         "T.F"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto model = KDMEngine()->CreateModel(true, 0);
+        auto db = model->CreateDatabase("D");
+        db->CreateTable({"T", "", c.Fields});
+        try {
+            model->Prepare();
+            ADD_FAILURE() << "prepared";
+        } catch (const EKDMException& e) {
+            EXPECT_NE(std::string(e.what()).find("循环"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Named), std::string::npos) << e.what();
+        }
+    }
 }
 
 // Totals over records, through a lookup to a parent table, kept step by step, against

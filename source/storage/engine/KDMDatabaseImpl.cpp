@@ -201,7 +201,11 @@ void AddReads(const TExprDeps& deps, int table, std::vector<TFieldRef>& out)
 {
     for (int f : deps.LocalFields) out.push_back({table, f});
     for (auto& g : deps.Globals) out.push_back({g.Table, g.Field});
-    for (auto& v : deps.Vias) out.push_back({v.Table, v.Field});
+    // A lookup reads its key field on the records it searches, and then the field it returns.
+    for (auto& v : deps.Vias) {
+        out.push_back({v.Table, v.KeyField});
+        out.push_back({v.Table, v.Field});
+    }
 }
 
 }  // namespace
