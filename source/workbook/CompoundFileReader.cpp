@@ -63,9 +63,12 @@ TCompoundFileReader::TCompoundFileReader(const std::string& path) : Path(path)
     // without end.
     int fd = -1;
     const TBoundedFile checked = OpenBoundedFile(path, MaxWorkbookBytes, fd);
-    if (!checked.Ok())
-        throw EXlsError("无法打开文件 " + path + "：" + BoundedFileReason(checked, MaxWorkbookBytes) +
-                        "。");
+    if (!checked.Ok()) {
+        const std::string reason = checked.Status == TBoundedFile::TStatus::Missing
+                                       ? std::strerror(checked.Error)
+                                       : BoundedFileReason(checked, MaxWorkbookBytes);
+        throw EXlsError("无法打开文件 " + path + "：" + reason + "。");
+    }
     File = fdopen(fd, "rb");
     if (!File) {
         const int error = errno ? errno : EIO;

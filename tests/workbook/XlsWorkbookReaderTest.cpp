@@ -826,7 +826,7 @@ TEST_F(XlsWorkbookReaderTest, DamagedFilesOfOurWriterRaiseAnErrorNamingTheFile)
         ReadXlsWorkbook(Folder.Path().string());
         ADD_FAILURE() << "no error";
     } catch (const EXlsError& error) {
-        EXPECT_NE(std::string(error.what()).find(std::strerror(EISDIR)), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("不是普通文件"), std::string::npos)
             << error.what();
     }
 }
