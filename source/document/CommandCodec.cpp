@@ -85,6 +85,11 @@ std::unique_ptr<TProjectCommand> DecodeSettings(TByteReader& in)
     // Entries of the program before the saddle setting end here.
     if (!in.Done())
         s.SaddleByPrisms = ReadOptional<bool>(in, [&] { return in.Bool(); });
+    // And those before the grid's placement here.
+    if (!in.Done()) {
+        for (auto* value : {&s.OriginEasting, &s.OriginNorthing, &s.Rotation})
+            *value = ReadOptional<double>(in, [&] { return in.F64(); });
+    }
     return std::make_unique<TSetProjectSettings>(std::move(s), clearDesign);
 }
 

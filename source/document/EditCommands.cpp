@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "ByteCodec.h"
@@ -318,12 +319,24 @@ TProjectSettings CurrentSettings(const TSquareGrid& grid)
     settings.Shares = {grid.PersentOfMud(), grid.PersentOfEarth(), grid.PersentOfFlabbyStone(),
                        grid.PersentOfNormalStone()};
     settings.SaddleByPrisms = grid.SaddleByPrisms();
+    settings.OriginEasting = grid.OriginEasting();
+    settings.OriginNorthing = grid.OriginNorthing();
+    settings.Rotation = grid.Rotation();
     return settings;
+}
+
+bool TProjectSettings::OnlyPlacement() const
+{
+    const bool placement = OriginEasting || OriginNorthing || Rotation;
+    return placement && !Name && !H0 && !SideLength && !ExtraExcavation && !ExtraFilling &&
+           !AutoH0 && !Split && !Shares && !SaddleByPrisms;
 }
 
 std::string TSetProjectSettings::Text() const
 {
-    return ClearDesign ? "修改工程设置并清除设计标高" : "修改工程设置";
+    if (ClearDesign)
+        return "修改工程设置并清除设计标高";
+    return Settings.OnlyPlacement() ? "修改网格位置" : "修改工程设置";
 }
 
 void TSetProjectSettings::Apply(TProjectDocument& document)
@@ -342,6 +355,10 @@ void ApplyProjectSettings(TSquareGrid& grid, const TProjectSettings& s)
 {
     if (s.SideLength && *s.SideLength <= 0)
         throw std::invalid_argument("方格边长应为正整数");
+    for (const auto& value : {s.OriginEasting, s.OriginNorthing, s.Rotation}) {
+        if (value && !std::isfinite(*value))
+            throw std::invalid_argument("网格位置应为有限的数");
+    }
     if (s.SaddleByPrisms && *s.SaddleByPrisms != grid.SaddleByPrisms())
         grid.SetSaddleByPrisms(*s.SaddleByPrisms);
     if (s.Name)
@@ -358,6 +375,12 @@ void ApplyProjectSettings(TSquareGrid& grid, const TProjectSettings& s)
         grid.SetAutoH0(*s.AutoH0);
     if (s.Split)
         grid.SetCalcWithSoilComposition(*s.Split);
+    if (s.OriginEasting)
+        grid.SetOriginEasting(*s.OriginEasting);
+    if (s.OriginNorthing)
+        grid.SetOriginNorthing(*s.OriginNorthing);
+    if (s.Rotation)
+        grid.SetRotation(*s.Rotation);
     if (s.Shares) {
         grid.SetPersentOfMud((*s.Shares)[0]);
         grid.SetPersentOfEarth((*s.Shares)[1]);
@@ -383,6 +406,9 @@ void TSetProjectSettings::Encode(TByteWriter& out) const
     out.U8(ClearDesign ? 1 : 0);
     // Last, so that an entry written before the setting existed still reads.
     WriteOptional(out, s.SaddleByPrisms, [&](bool v) { out.U8(v ? 1 : 0); });
+    // Then the placement, for the same reason.
+    for (const auto& value : {s.OriginEasting, s.OriginNorthing, s.Rotation})
+        WriteOptional(out, value, [&](double v) { out.F64(v); });
 }
 
 std::string TClearDesign::Text() const

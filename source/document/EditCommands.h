@@ -160,6 +160,11 @@ struct TProjectSettings {
     std::optional<std::array<double, 4>> Shares;  // silt, earth, loose rock, hard rock
     // Four-corner saddles by triangular prisms.
     std::optional<bool> SaddleByPrisms;
+    // The grid's place in the world: the first node's easting and northing, and the turn
+    // counter-clockwise about it in degrees. Finite values only.
+    std::optional<double> OriginEasting, OriginNorthing, Rotation;
+
+    bool OnlyPlacement() const;
 };
 
 class TSquareGrid;

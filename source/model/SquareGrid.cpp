@@ -293,6 +293,36 @@ void TSquareGrid::SetPersentOfNormalStone(double value)
     ProjectField("PersentOfNormalStone")->SetAsFloat(value);
 }
 
+double TSquareGrid::OriginEasting() const
+{
+    return ProjectField("OriginEasting")->AsFloat();
+}
+
+void TSquareGrid::SetOriginEasting(double value)
+{
+    ProjectField("OriginEasting")->SetAsFloat(value);
+}
+
+double TSquareGrid::OriginNorthing() const
+{
+    return ProjectField("OriginNorthing")->AsFloat();
+}
+
+void TSquareGrid::SetOriginNorthing(double value)
+{
+    ProjectField("OriginNorthing")->SetAsFloat(value);
+}
+
+double TSquareGrid::Rotation() const
+{
+    return ProjectField("Rotation")->AsFloat();
+}
+
+void TSquareGrid::SetRotation(double degrees)
+{
+    ProjectField("Rotation")->SetAsFloat(degrees);
+}
+
 bool TSquareGrid::SaddleByPrisms() const
 {
     return ProjectField("SaddleByPrisms")->AsBoolean();

@@ -76,6 +76,14 @@ public:
     // triangular prisms along A–C instead of counting as 0. Off in a file without it.
     bool SaddleByPrisms() const;
     void SetSaddleByPrisms(bool value);
+    // The grid's place in the world: the easting and northing of its first node (row 1,
+    // column 1) and its turn counter-clockwise about that node in degrees.
+    double OriginEasting() const;
+    void SetOriginEasting(double value);
+    double OriginNorthing() const;
+    void SetOriginNorthing(double value);
+    double Rotation() const;
+    void SetRotation(double degrees);
     std::string SavePath() const;
     void SetSavePath(const std::string& path);
     // Totals kept by the engine: cut zero or negative, fill zero or positive.

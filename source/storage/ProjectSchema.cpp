@@ -186,6 +186,31 @@ TProjectSchemaStep ProjectSchemaStepToVersion2()
     return step;
 }
 
+TProjectSchemaStep ProjectSchemaStepToVersion3()
+{
+    TProjectSchemaStep step;
+    step.Extend = [](std::vector<TKDMTableInfo>& tables) {
+        // Where the grid stands in the world: its first node (row 1, column 1) and its
+        // turn counter-clockwise about that node in degrees. Older grids stand at 0, 0.
+        auto& project = TableNamed(tables, "Project");
+        InsertBeforeComputed(project, Field("OriginEasting", "网格原点东坐标", dtFloat, "0"));
+        InsertBeforeComputed(project, Field("OriginNorthing", "网格原点北坐标", dtFloat, "0"));
+        InsertBeforeComputed(project, Field("Rotation", "网格旋转角", dtFloat, "0"));
+        // The survey points the node elevations were taken from, as imported.
+        TKDMTableInfo points{"SurveyPoint", "测量点", {}};
+        auto& f = points.Fields;
+        f.push_back(AutoId());
+        f.push_back(Field("Name", "点名", dtString));
+        f.push_back(Field("Code", "编码", dtString));
+        f.push_back(Field("Easting", "东坐标", dtFloat, "0"));
+        f.push_back(Field("Northing", "北坐标", dtFloat, "0"));
+        f.push_back(Field("Elevation", "高程", dtFloat, "0"));
+        f.push_back(Choice("Surface", "地面", "自然地面;设计地面"));
+        tables.push_back(std::move(points));
+    };
+    return step;
+}
+
 std::vector<TKDMTableInfo> ProjectSchemaTables()
 {
     const auto& history = TProjectSchemaHistory::Program();

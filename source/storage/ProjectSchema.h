@@ -18,6 +18,9 @@ std::vector<TKDMTableInfo> ProjectSchemaTablesOfVersion1();
 // Version 2: the project's choice of triangular prisms for four-corner saddles, and the
 // marks of child-square corners filled in from the parent's.
 TProjectSchemaStep ProjectSchemaStepToVersion2();
+// Version 3: the grid's place in the world (origin and rotation), and the table of survey
+// points.
+TProjectSchemaStep ProjectSchemaStepToVersion3();
 
 // Adds the project database of the latest version to an empty model, marked with it.
 void DefineProjectSchema(IKDMModel* model);

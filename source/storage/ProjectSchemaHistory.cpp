@@ -20,8 +20,9 @@ TProjectSchemaHistory::TProjectSchemaHistory(std::vector<TKDMTableInfo> first,
 const TProjectSchemaHistory& TProjectSchemaHistory::Program()
 {
     // Append a step for each new version of the project file.
-    static const TProjectSchemaHistory history(ProjectSchemaTablesOfVersion1(),
-                                               {ProjectSchemaStepToVersion2()});
+    static const TProjectSchemaHistory history(
+        ProjectSchemaTablesOfVersion1(),
+        {ProjectSchemaStepToVersion2(), ProjectSchemaStepToVersion3()});
     return history;
 }
 

@@ -19,19 +19,22 @@ protected:
     std::string UpgradeWarning() const
     {
         return "warning: 工程文件 " + File("first.ewcdb") +
-               " 是格式版本 1，已升级为版本 2；保存后，较早版本的程序将不能打开它\n";
+               " 是格式版本 1，已升级为版本 3；保存后，较早版本的程序将不能打开它\n";
     }
 };
 
 // What the program of the first version printed for its file, with what this program
-// prints besides: version 2's fields at their defaults (saddles not by prisms, no child
-// corner filled in from its parent) and the list of squares counted as 0: the one that
-// program could not compute (CanCalc false), FG2_3:1_2, a saddle.
+// prints besides: the later versions' fields at their defaults (saddles not by prisms,
+// the grid at (0, 0) unturned, no child corner filled in from its parent) and the list of
+// squares counted as 0: the one that program could not compute (CanCalc false),
+// FG2_3:1_2, a saddle.
 std::string FirstVersionJsonAsPrintedNow()
 {
     std::string json = ReadBytes(TERRAVA_VERSION1_DATA "/sample-site.json");
     const std::string area = ",\"Area\":";
-    json.insert(json.find(area), ",\"SaddleByPrisms\":false");
+    json.insert(
+        json.find(area),
+        ",\"SaddleByPrisms\":false,\"OriginEasting\":0,\"OriginNorthing\":0,\"Rotation\":0");
     const std::string mark = ",\"InterpolatedCorners\":0}";
     for (std::size_t at = json.find("\"ChildSquare\":[");
          (at = json.find('}', at)) < json.rfind("]}"); at += mark.size())
@@ -48,7 +51,7 @@ TEST_F(OlderFileTest, FirstVersionFileSumsUpAsItDidThen)
     EXPECT_EQ(result.Err, UpgradeWarning());
     EXPECT_EQ(result.Out, FirstVersionJsonAsPrintedNow());
 
-    // Changed and saved, it is still the same project, now a file of version 2, which
+    // Changed and saved, it is still the same project, now a file of the latest version, which
     // opens without a word.
     result = Cli({"set", "@first.ewcdb", "--h0", "100.25"});
     ASSERT_EQ(result.Status, 0) << result.Err;
@@ -60,6 +63,29 @@ TEST_F(OlderFileTest, FirstVersionFileSumsUpAsItDidThen)
     std::string expected = FirstVersionJsonAsPrintedNow();
     const std::string writtenAt = "/tmp/fvv1/sample-site-v1.ewcdb";
     ASSERT_NE(expected.find(writtenAt), std::string::npos);
+    expected.replace(expected.find(writtenAt), writtenAt.size(), File("first.ewcdb"));
+    EXPECT_EQ(result.Out, expected);
+}
+
+// The grid's placement, which version 3 added, is set on a file of the first version and
+// shown by summary; a second set puts it back, and the project is as it was.
+TEST_F(OlderFileTest, PlacementOnAFirstVersionFile)
+{
+    TCliResult result =
+        Cli({"set", "@first.ewcdb", "--origin", "500123.456", "3000000.5", "--rotation", "12.5"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, UpgradeWarning());
+    result = Cli({"summary", "@first.ewcdb", "--json"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_NE(result.Out.find(
+                  ",\"OriginEasting\":500123.456,\"OriginNorthing\":3000000.5,\"Rotation\":12.5,"),
+              std::string::npos)
+        << result.Out;
+    // Nothing else of the project changed.
+    ASSERT_EQ(Cli({"set", "@first.ewcdb", "--origin", "0", "0", "--rotation", "0"}).Status, 0);
+    result = Cli({"summary", "@first.ewcdb", "--json"});
+    std::string expected = FirstVersionJsonAsPrintedNow();
+    const std::string writtenAt = "/tmp/fvv1/sample-site-v1.ewcdb";
     expected.replace(expected.find(writtenAt), writtenAt.size(), File("first.ewcdb"));
     EXPECT_EQ(result.Out, expected);
 }

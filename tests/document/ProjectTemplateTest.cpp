@@ -103,14 +103,14 @@ TEST_F(ProjectTemplateTest, RepairOnOpenIsToldAboutTheChosenFile)
 
 // The test data's file of the first version has a saddle, FG2_3:1_2, that its program
 // counted as 0. Opened, the file takes the setting version 2 added, with undo, and the
-// save writes version 2.
+// save writes the latest version.
 TEST_F(ProjectTemplateTest, FileOfTheFirstVersionTakesTheSettingsOfTheLatest)
 {
     const std::string file = Files.File("first.ewcdb");
     fs::copy_file(TERRAVA_VERSION1_FILE, file);
     auto document = Open(file);
     ASSERT_EQ(document->OpenNotes().size(), 1u);
-    EXPECT_NE(document->OpenNotes()[0].find(file + " 是格式版本 1，已升级为版本 2"),
+    EXPECT_NE(document->OpenNotes()[0].find(file + " 是格式版本 1，已升级为版本 3"),
               std::string::npos)
         << document->OpenNotes()[0];
     EXPECT_FALSE(document->Modified());
@@ -135,7 +135,7 @@ TEST_F(ProjectTemplateTest, FileOfTheFirstVersionTakesTheSettingsOfTheLatest)
     ASSERT_TRUE(document->SaveFile());
 
     TProjectFileLoad saved = LoadProjectFile(file, true);
-    EXPECT_EQ(saved.FileVersion, 2);
+    EXPECT_EQ(saved.FileVersion, TProjectSchemaHistory::Program().LatestVersion());
     EXPECT_EQ(saved.Notes, std::vector<std::string>());
     auto reopened = TSquareGrid::Create(saved.Model);
     EXPECT_TRUE(reopened->SaddleByPrisms());

@@ -242,11 +242,23 @@ TEST(UndoTest, EntriesWithoutTheLaterValuesStillRead)
     const TSetProjectSettings settings(s);
     auto full = readBack(settings, 0);
     EXPECT_EQ(dynamic_cast<TSetProjectSettings&>(*full).Values().SaddleByPrisms, true);
-    // The saddle setting takes two bytes: given, and its value.
-    auto older = readBack(settings, 2);
+    // The placement, not given, takes three bytes; before it the saddle setting takes two:
+    // given, and its value.
+    auto beforePlacement = readBack(settings, 3);
+    EXPECT_EQ(dynamic_cast<TSetProjectSettings&>(*beforePlacement).Values().SaddleByPrisms, true);
+    auto older = readBack(settings, 5);
     const TProjectSettings& read = dynamic_cast<TSetProjectSettings&>(*older).Values();
     EXPECT_EQ(read.H0, "10");
     EXPECT_FALSE(read.SaddleByPrisms.has_value());
+    EXPECT_FALSE(read.Rotation.has_value());
+
+    s.OriginNorthing = 3312345.125;
+    s.Rotation = 90;
+    auto placed = readBack(TSetProjectSettings(s), 0);
+    const TProjectSettings& withPlacement = dynamic_cast<TSetProjectSettings&>(*placed).Values();
+    EXPECT_FALSE(withPlacement.OriginEasting.has_value());
+    EXPECT_EQ(withPlacement.OriginNorthing, 3312345.125);
+    EXPECT_EQ(withPlacement.Rotation, 90);
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ TEST_F(KDMFileTest, TemplateLoadsAsAnEmptyProject)
     EXPECT_EQ(database->Name(), ProjectDatabaseName);
     const auto expected = ProjectSchemaTables();
     ASSERT_EQ(database->TableCount(), static_cast<int>(expected.size()));
-    const char* captions[] = {"工程", "方格", "子方格"};
+    const char* captions[] = {"工程", "方格", "子方格", "测量点"};
     for (int t = 0; t < database->TableCount(); ++t) {
         auto table = database->TableAt(t);
         SCOPED_TRACE(table->Name());
@@ -777,7 +777,7 @@ const std::vector<TBadFileCase>& BadFiles()
          Sql("UPDATE kdm_tables SET name = 'square' WHERE database = 0 AND position = 2")},
         {"FieldsOutOfOrder", Sql("DELETE FROM kdm_fields" + SquareField("Col"))},
         {"FieldOfNoTable",
-         Sql("INSERT INTO kdm_fields SELECT database, 3, 0, name, caption, data_type, kind,"
+         Sql("INSERT INTO kdm_fields SELECT database, 9, 0, name, caption, data_type, kind,"
              " formula, default_value, nested_table, nested_key FROM kdm_fields" +
              SquareField("Row")),
          "超出范围"},

@@ -59,13 +59,17 @@ protected:
     TTempFolder Temp;
 };
 
-// The fields version 2 added, as the lines Values gives for them, taken out of the lines.
-std::vector<std::string> TakeVersion2Fields(std::vector<std::string>& lines)
+// The fields versions 2 and 3 added, as the lines Values gives for them, taken out of the
+// lines.
+std::vector<std::string> TakeLaterFields(std::vector<std::string>& lines)
 {
     std::vector<std::string> taken;
     std::erase_if(lines, [&](const std::string& line) {
         const bool added = line.find("].SaddleByPrisms ") != std::string::npos ||
-                           line.find("].InterpolatedCorners ") != std::string::npos;
+                           line.find("].InterpolatedCorners ") != std::string::npos ||
+                           line.find("].OriginEasting ") != std::string::npos ||
+                           line.find("].OriginNorthing ") != std::string::npos ||
+                           line.find("].Rotation ") != std::string::npos;
         if (added)
             taken.push_back(line);
         return added;
@@ -75,10 +79,11 @@ std::vector<std::string> TakeVersion2Fields(std::vector<std::string>& lines)
 
 // A file the program wrote before files carried a version (tests/data/version-1): it
 // has neither the project's choice of prisms for saddles nor the marks of interpolated
-// child corners that version 2 added.
+// child corners that version 2 added, nor the grid's placement and the survey points of
+// version 3.
 TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
 {
-    ASSERT_EQ(TProjectSchemaHistory::Program().LatestVersion(), 2);
+    ASSERT_EQ(TProjectSchemaHistory::Program().LatestVersion(), 3);
     const std::string file = Temp.File("site.ewcdb");
     fs::copy_file(TERRAVA_VERSION1_FILE, file);
     ASSERT_EQ(SchemaVersionOf(file), "(none)");
@@ -88,36 +93,39 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
     ASSERT_EQ(asWritten.Project->FieldIndex("SaddleByPrisms"), -1);
     ASSERT_EQ(asWritten.Child->FieldIndex("InterpolatedCorners"), -1);
     const auto written = Values(*asWritten.Model, ProjectTables);
-    // Version 2's fields at their defaults: off, and no corner marked.
+    // The later versions' fields at their defaults: off, at (0, 0) unturned, and no corner
+    // marked.
     const std::vector<std::string> defaults = {
-        "Project[0].SaddleByPrisms = False", "ChildSquare[0].InterpolatedCorners = 0",
-        "ChildSquare[1].InterpolatedCorners = 0", "ChildSquare[2].InterpolatedCorners = 0",
-        "ChildSquare[3].InterpolatedCorners = 0"};
+        "Project[0].SaddleByPrisms = False",      "Project[0].OriginEasting = 0",
+        "Project[0].OriginNorthing = 0",          "Project[0].Rotation = 0",
+        "ChildSquare[0].InterpolatedCorners = 0", "ChildSquare[1].InterpolatedCorners = 0",
+        "ChildSquare[2].InterpolatedCorners = 0", "ChildSquare[3].InterpolatedCorners = 0"};
 
     for (bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read only" : "writable");
         TProjectFileLoad load = LoadProjectFile(file, readOnly);
         EXPECT_EQ(load.FileVersion, 1);
         ASSERT_EQ(load.Notes.size(), 1u);
-        EXPECT_NE(load.Notes[0].find(file + " 是格式版本 1，已升级为版本 2"), std::string::npos)
+        EXPECT_NE(load.Notes[0].find(file + " 是格式版本 1，已升级为版本 3"), std::string::npos)
             << load.Notes[0];
-        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), "2");
+        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), "3");
+        EXPECT_EQ(load.Model->TableOf("SurveyPoint", "EWC")->RecordCount(), 0);
         auto values = Values(*load.Model, ProjectTables);
-        EXPECT_EQ(TakeVersion2Fields(values), defaults);
+        EXPECT_EQ(TakeLaterFields(values), defaults);
         EXPECT_EQ(values, written);
     }
     EXPECT_EQ(SchemaVersionOf(file), "(none)") << "opening changes no file";
 
-    // Saved, it is a file of version 2 with the same values, and opens without a note.
+    // Saved, it is a file of version 3 with the same values, and opens without a note.
     TProjectFileLoad load = LoadProjectFile(file, false);
     const std::string saved = Temp.File("saved.ewcdb");
     KDMEngine()->CreateWriter()->SaveToFile(saved, load.Model.Get(), true, true);
-    EXPECT_EQ(SchemaVersionOf(saved), "2");
+    EXPECT_EQ(SchemaVersionOf(saved), "3");
     TProjectFileLoad reopened = LoadProjectFile(saved, true);
-    EXPECT_EQ(reopened.FileVersion, 2);
+    EXPECT_EQ(reopened.FileVersion, 3);
     EXPECT_EQ(reopened.Notes, std::vector<std::string>());
     EXPECT_EQ(Values(*reopened.Model, ProjectTables), Values(*load.Model, ProjectTables));
-    // Its schema is version 2's as the file itself states it, field for field.
+    // Its schema is version 3's as the file itself states it, field for field.
     EXPECT_EQ(Values(*TProjectModel::Load(saved).Model, ProjectTables),
               Values(*load.Model, ProjectTables));
 
@@ -127,6 +135,10 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
         ->RecordAt(0)
         ->FieldByName("SaddleByPrisms")
         ->SetAsBoolean(true);
+    reopened.Model->TableOf("Project", "EWC")
+        ->RecordAt(0)
+        ->FieldByName("Rotation")
+        ->SetAsFloat(0.5);
     reopened.Model->TableOf("ChildSquare", "EWC")
         ->RecordAt(3)
         ->FieldByName("InterpolatedCorners")
@@ -134,11 +146,13 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
     KDMEngine()->CreateWriter()->SaveToFile(saved, reopened.Model.Get(), true, true);
     auto values = Values(*LoadProjectFile(saved, true).Model, ProjectTables);
     EXPECT_EQ(
-        TakeVersion2Fields(values),
+        TakeLaterFields(values),
         std::vector<std::string>(
-            {"Project[0].SaddleByPrisms = True", "ChildSquare[0].InterpolatedCorners = 0",
-             "ChildSquare[1].InterpolatedCorners = 0", "ChildSquare[2].InterpolatedCorners = 0",
-             "ChildSquare[3].InterpolatedCorners = 36"}));
+            {"Project[0].SaddleByPrisms = True", "Project[0].OriginEasting = 0",
+             "Project[0].OriginNorthing = 0",
+             "Project[0].Rotation = " + std::to_string(std::bit_cast<std::uint64_t>(0.5)),
+             "ChildSquare[0].InterpolatedCorners = 0", "ChildSquare[1].InterpolatedCorners = 0",
+             "ChildSquare[2].InterpolatedCorners = 0", "ChildSquare[3].InterpolatedCorners = 36"}));
     EXPECT_EQ(values, written);
 }
 
@@ -164,20 +178,28 @@ TEST_F(ProjectFileVersionTest, VersionsAreTheSchemasTheirFilesHave)
     second.push_back("ChildSquare.InterpolatedCorners 0");
     EXPECT_EQ(names(program.TablesOf(2)), second);
 
+    auto third = second;
+    third.insert(std::find(third.begin(), third.end(), "Project.Area "),
+                 {"Project.OriginEasting 0", "Project.OriginNorthing 0", "Project.Rotation 0"});
+    third.insert(third.end(), {"SurveyPoint.ID ", "SurveyPoint.Name ", "SurveyPoint.Code ",
+                               "SurveyPoint.Easting 0", "SurveyPoint.Northing 0",
+                               "SurveyPoint.Elevation 0", "SurveyPoint.Surface 0"});
+    EXPECT_EQ(names(program.TablesOf(3)), third);
+
     const std::string file = Temp.File("new.ewcdb");
     TProjectModel::Empty().Save(file);
-    EXPECT_EQ(SchemaVersionOf(file), "2");
-    EXPECT_EQ(names(KDMEngine()->CreateReader()->ReadSchema(file).Databases[0].Tables), second);
+    EXPECT_EQ(SchemaVersionOf(file), "3");
+    EXPECT_EQ(names(KDMEngine()->CreateReader()->ReadSchema(file).Databases[0].Tables), third);
 }
 
-// A version after the program's latest, made for the test: a table of survey points, a
+// A version after the program's latest, made for the test: a table of haul zones, a
 // slope on every square (its default), and a coordinate system the upgrade fills in for
 // older files.
 TProjectSchemaHistory NextVersion()
 {
     TProjectSchemaStep step;
     step.Extend = [](std::vector<TKDMTableInfo>& tables) {
-        TKDMTableInfo points{"SurveyPoint", "测量点", {}};
+        TKDMTableInfo points{"HaulZone", "调配区", {}};
         TKDMFieldInfo id;
         id.Name = "ID";
         id.DataType = dtInteger;
@@ -241,13 +263,13 @@ TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
                    line.ends_with(".CoordinateSystem = local");
         });
         EXPECT_EQ(upgraded, Values(*original.Model, ProjectTables));
-        EXPECT_EQ(load.Model->TableOf("SurveyPoint", "EWC")->RecordCount(), 0);
+        EXPECT_EQ(load.Model->TableOf("HaulZone", "EWC")->RecordCount(), 0);
         EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), std::to_string(latest + 1));
     }
 
     // Edited in the new version's fields, saved, and opened again.
     TProjectFileLoad load = LoadProjectFile(first, false, next);
-    auto points = load.Model->TableOf("SurveyPoint", "EWC");
+    auto points = load.Model->TableOf("HaulZone", "EWC");
     auto point = points->NewRecord();
     point->FieldByName("X")->SetAsFloat(123.25);
     points->AddRecord(point.Get());
@@ -259,11 +281,10 @@ TEST_F(ProjectFileVersionTest, OlderFileIsUpgradedAndSavedInTheNewVersion)
     TProjectFileLoad reopened = LoadProjectFile(saved, true, next);
     EXPECT_EQ(reopened.FileVersion, latest + 1);
     EXPECT_EQ(reopened.Notes, std::vector<std::string>());
-    const std::vector<std::string> all = {"Project", "Square", "ChildSquare", "SurveyPoint"};
+    const std::vector<std::string> all = {"Project", "Square", "ChildSquare", "HaulZone"};
     EXPECT_EQ(Values(*reopened.Model, all), Values(*load.Model, all));
     EXPECT_EQ(
-        reopened.Model->TableOf("SurveyPoint", "EWC")->RecordAt(0)->FieldByName("ID")->AsInteger(),
-        1);
+        reopened.Model->TableOf("HaulZone", "EWC")->RecordAt(0)->FieldByName("ID")->AsInteger(), 1);
 
     // The program, which knows the versions up to its latest, refuses it.
     std::string message = EngineError([&] { LoadProjectFile(saved, true); });

@@ -100,6 +100,29 @@ std::string Elevation(const std::string& text, const std::string& option)
     return std::string(TrimBlanks(text));
 }
 
+double Coordinate(const std::string& text, const std::string& option)
+{
+    auto value = ParseFloatText(text);
+    if (!value)
+        throw ECliUsage(option + ": \"" + text + "\" is not a number");
+    return *value;
+}
+
+// --origin E N and --rotation DEG, shared by new and set.
+bool TakePlacementOption(const std::string& option, TArgs& args, TProjectSettings& settings)
+{
+    if (option == "--origin") {
+        settings.OriginEasting = Coordinate(args.Take("the easting"), option);
+        settings.OriginNorthing = Coordinate(args.Take("the northing"), option);
+        return true;
+    }
+    if (option == "--rotation") {
+        settings.Rotation = Coordinate(args.Take("the rotation in degrees"), option);
+        return true;
+    }
+    return false;
+}
+
 double Volume(const std::string& text, const std::string& option)
 {
     auto value = IsFloatInputText(text) ? ParseFloatText(text) : std::nullopt;
@@ -143,29 +166,17 @@ TCorner CornerOf(const std::string& text, const std::string& option)
     throw ECliUsage(option + " takes a corner A, B, C or D, not \"" + text + "\"");
 }
 
-// Opens a project file, lets the command change it and saves it; the file is left alone
-// when anything fails.
-void ChangeProject(const std::string& file, const std::function<void(TProjectDocument&)>& change)
-{
-    if (!fs::is_regular_file(file))
-        throw std::runtime_error("no project file " + file);
-    TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
-    TCliHost host;
-    auto document = TProjectDocument::Open(host, ScratchPlaces(scratch), file);
-    WarnCli(document->OpenNotes());
-    change(*document);
-    if (!document->SaveFile())
-        throw std::runtime_error("the project was not saved");
-}
-
 int CommandNew(TArgs& args, std::ostream& out)
 {
     std::string file = args.Take("the project file to create");
     int rows = 0, cols = 0, side = 0;
     std::string name;
     bool force = false;
+    TProjectSettings placement;
     while (!args.Done()) {
         std::string option = args.Take("an option");
+        if (TakePlacementOption(option, args, placement))
+            continue;
         if (option == "--rows")
             rows = PositiveInt(args.Take("the row count"), option);
         else if (option == "--cols")
@@ -190,6 +201,8 @@ int CommandNew(TArgs& args, std::ostream& out)
     TCliHost host(file);
     auto document = TProjectDocument::New(host, ScratchPlaces(scratch), name, cols, rows, side);
     WarnCli(document->OpenNotes());
+    if (placement.OnlyPlacement())
+        RunSettings(*document, placement);
     if (!document->SaveAsANewFile(TProjectDocument::SaveAsTitle))
         throw std::runtime_error("the project was not saved");
     out << "created " << document->FileName() << ": " << rows << " x " << cols << " squares of "
@@ -214,7 +227,7 @@ int CommandImport(TArgs& args, std::ostream& out)
         throw ECliUsage("import needs --natural or --design");
 
     int nodes = 0;
-    ChangeProject(file, [&](TProjectDocument& document) {
+    ChangeCliProject(file, [&](TProjectDocument& document) {
         int rows = document.Grid().RowCount() + 1, cols = document.Grid().ColCount() + 1;
         // Both files are read and checked before anything is written.
         std::vector<std::pair<bool, TElevationMatrix>> matrices;
@@ -237,10 +250,13 @@ int CommandSet(TArgs& args, std::ostream& out)
     if (args.Done())
         throw ECliUsage("set needs at least one option");
     int applied = 0;
-    ChangeProject(file, [&](TProjectDocument& document) {
+    ChangeCliProject(file, [&](TProjectDocument& document) {
         while (!args.Done()) {
             std::string option = args.Take("an option");
-            if (option == "--h0") {
+            TProjectSettings placement;
+            if (TakePlacementOption(option, args, placement)) {
+                RunSettings(document, placement);
+            } else if (option == "--h0") {
                 TProjectSettings settings;
                 settings.H0 = Elevation(args.Take("the design elevation"), option);
                 RunSettings(document, settings);
@@ -393,18 +409,34 @@ std::string CliUsage()
     for (const auto& [name, command] : ExtraCommands()) extra += command.Usage;
     return "usage:\n"
            "  terrava-cli new OUT.ewcdb --rows R --cols C --side S [--name NAME] [--force]\n"
+           "      [--origin E N] [--rotation DEG]\n"
            "  terrava-cli import FILE --natural NATURAL.csv [--design DESIGN.csv]\n"
            "  terrava-cli set FILE [--h0 X] [--auto-h0 on|off] [--side S] [--saddle-prisms "
            "on|off]\n"
            "      [--mode SQUARE 0|1|2] [--counted SQUARE on|off] [--only-extra SQUARE on|off]\n"
            "      [--extra SQUARE CUT FILL] [--natural SQUARE A|B|C|D VALUE]\n"
            "      [--design SQUARE A|B|C|D VALUE] [--square-h0 SQUARE VALUE]\n"
-           "      [--subdivide SQUARE N] [--unsubdivide SQUARE]\n"
+           "      [--subdivide SQUARE N] [--unsubdivide SQUARE] [--origin E N] [--rotation DEG]\n"
            "  terrava-cli summary FILE [--json]\n" +
            extra +
            "SQUARE is a square's name (FG2_3) or a child square's (FG2_3:1_2). Options of set\n"
            "apply in the order given. CSV files hold one line per row of nodes, top row\n"
-           "first, one cell per node; an empty cell is a value not entered.\n";
+           "first, one cell per node; an empty cell is a value not entered. --origin places the\n"
+           "grid's first node (row 1, column 1) at easting E, northing N; --rotation turns the\n"
+           "grid counter-clockwise about it (at 0 columns run east and rows south).\n";
+}
+
+void ChangeCliProject(const std::string& file, const std::function<void(TProjectDocument&)>& change)
+{
+    if (!fs::is_regular_file(file))
+        throw std::runtime_error("no project file " + file);
+    TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
+    TCliHost host;
+    auto document = TProjectDocument::Open(host, ScratchPlaces(scratch), file);
+    WarnCli(document->OpenNotes());
+    change(*document);
+    if (!document->SaveFile())
+        throw std::runtime_error("the project was not saved");
 }
 
 void WarnCli(const std::vector<std::string>& notes)

@@ -2,6 +2,7 @@
 // through the same document and model code as the application.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 // Writes what opening a project repaired or upgraded to the running command line's error
 // stream, one "warning:" line each.
 void WarnCli(const std::vector<std::string>& notes);
+
+class TProjectDocument;
+// Opens a project file, lets change edit it through the document's commands and saves it;
+// the file is left alone when anything fails.
+void ChangeCliProject(const std::string& file,
+                      const std::function<void(TProjectDocument&)>& change);
 
 // The usage text.
 std::string CliUsage();
