@@ -58,10 +58,11 @@ function(terrava_link_rule target kind pattern)
 endfunction()
 
 # The engine, the storage layer, the model and the document: standard C++, neither
-# widgets nor workbooks. The command-line core is built on them alone, and the site
-# library on nothing else.
+# widgets nor workbooks. The command-line core is built on them alone. The site and
+# survey libraries and the tool's survey commands add CGAL and GDAL, no widgets.
 foreach(target IN ITEMS terrava_common terrava_storage kdm_engine_core KDMEngine terrava_model
-                        terrava_document terrava_cli_core terrava_site)
+                        terrava_document terrava_cli_core terrava_site terrava_survey
+                        terrava_cli_survey)
   terrava_link_rule(${target} forbid "${TERRAVA_LINKS_WIDGETS}")
   terrava_link_rule(${target} forbid "${TERRAVA_LINKS_WORKBOOK}")
 endforeach()

@@ -3,6 +3,7 @@
 #include "CliCommands.h"
 #include "KDMEngineUtils.h"
 #include "ProgramVersion.h"
+#include "SurveyCommands.h"
 #ifdef TERRAVA_CLI_QT
 #include "ExportCommand.h"
 #include "LVXEngineUtils.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    RegisterSurveyCommands();
 #ifdef TERRAVA_CLI_QT
     RegisterExportCommand();
     RegisterReportCommand();

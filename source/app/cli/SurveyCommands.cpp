@@ -1,0 +1,94 @@
+#include "SurveyCommands.h"
+
+#include <ostream>
+
+#include "CliCommands.h"
+#include "CliError.h"
+#include "DecimalText.h"
+#include "EditCommands.h"
+#include "PointImport.h"
+#include "ProjectDocument.h"
+
+namespace {
+
+bool SurfaceIsNatural(const std::string& text)
+{
+    if (text == "natural")
+        return true;
+    if (text == "design")
+        return false;
+    throw ECliUsage("--surface takes natural or design, not \"" + text + "\"");
+}
+
+int CommandPoints(const std::vector<std::string>& args, std::ostream& out)
+{
+    if (args.size() < 2)
+        throw ECliUsage("points needs the project file and the point file");
+    const std::string& file = args[0];
+    const std::string& pointFile = args[1];
+    TPointImportOptions options;
+    for (std::size_t k = 2; k < args.size(); ++k) {
+        const std::string& option = args[k];
+        auto value = [&](const char* what) -> const std::string& {
+            if (k + 1 >= args.size())
+                throw ECliUsage("missing " + std::string(what));
+            return args[++k];
+        };
+        if (option == "--layout") {
+            const std::string& name = value("the layout");
+            try {
+                options.Read.Layout = SurveyLayoutNamed(name);
+            } catch (const std::invalid_argument&) {
+                throw ECliUsage("--layout takes auto, cn5, cn4 or xyz, not \"" + name + "\"");
+            }
+        } else if (option == "--surface") {
+            options.Natural = SurfaceIsNatural(value("the surface"));
+        } else if (option == "--method") {
+            const std::string& method = value("the method");
+            if (method == "tin")
+                options.Method = TInterpolationMethod::Tin;
+            else if (method == "natural-neighbour")
+                options.Method = TInterpolationMethod::NaturalNeighbour;
+            else
+                throw ECliUsage("--method takes tin or natural-neighbour, not \"" + method + "\"");
+        } else if (option == "--max-edge") {
+            const std::string& text = value("the longest edge");
+            auto length = ParseFloatText(text);
+            if (!length || *length <= 0)
+                throw ECliUsage("--max-edge needs a length above 0, not \"" + text + "\"");
+            options.MaxEdge = *length;
+        } else if (option == "--duplicates") {
+            const std::string& policy = value("first or mean");
+            if (policy == "first")
+                options.Duplicates = TDuplicatePolicy::KeepFirst;
+            else if (policy == "mean")
+                options.Duplicates = TDuplicatePolicy::Mean;
+            else
+                throw ECliUsage("--duplicates takes first or mean, not \"" + policy + "\"");
+        } else if (option == "--skip-bad-lines") {
+            options.Read.SkipBadLines = true;
+        } else {
+            throw ECliUsage("points does not know " + option);
+        }
+    }
+    TPointImportSummary summary;
+    ChangeCliProject(file, [&](TProjectDocument& document) {
+        TPointImport import = PreparePointImport(document.Grid(), pointFile, options);
+        summary = std::move(import.Summary);
+        document.Execute(*import.Command);
+    });
+    out << PointImportReport(summary);
+    return 0;
+}
+
+}  // namespace
+
+void RegisterSurveyCommands()
+{
+    AddCliCommand("points",
+                  "  terrava-cli points FILE POINTS [--layout auto|cn5|cn4|xyz]\n"
+                  "      [--surface natural|design] [--method tin|natural-neighbour]\n"
+                  "      [--max-edge L] [--duplicates first|mean] [--skip-bad-lines]\n"
+                  "      survey points onto the nodes (点名,编码,Y,X,H; 点名,Y,X,H; x,y,z)\n",
+                  CommandPoints);
+}

@@ -1,0 +1,105 @@
+#include "SurveyTextDecoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "SurveyFileError.h"
+
+namespace {
+
+// Length of the valid UTF-8 sequence at text[k], or 0.
+std::size_t Utf8Length(std::string_view text, std::size_t k)
+{
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(k);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || k + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(k + i) & 0xC0) != 0x80)
+            return 0;
+    }
+    const unsigned char second = length > 1 ? byte(k + 1) : 0;
+    // Overlong forms, surrogates and values beyond U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+        return 0;
+    }
+    return length;
+}
+
+int LineOf(std::string_view bytes, std::size_t offset)
+{
+    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+}
+
+class TIconv {
+public:
+    TIconv(const char* to, const char* from) : Handle(iconv_open(to, from)) {}
+    ~TIconv()
+    {
+        if (Handle != reinterpret_cast<iconv_t>(-1))
+            iconv_close(Handle);
+    }
+    TIconv(const TIconv&) = delete;
+    TIconv& operator=(const TIconv&) = delete;
+    bool Ok() const { return Handle != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Get() const { return Handle; }
+
+private:
+    iconv_t Handle;
+};
+
+std::string FromGb18030(std::string_view bytes, const std::string& fileName)
+{
+    TIconv converter("UTF-8", "GB18030");
+    if (!converter.Ok())
+        throw ESurveyFile(fileName, 0, "", "本系统不能转换 GB18030 编码的文本");
+    std::string text;
+    text.resize(bytes.size() * 2 + 16);  // GB18030 takes 1 to 4 bytes, UTF-8 at most twice
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* out = text.data();
+    std::size_t outLeft = text.size();
+    if (iconv(converter.Get(), &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+        const std::size_t offset = bytes.size() - inLeft;
+        throw ESurveyFile(fileName, LineOf(bytes, offset), "",
+                          "文本既不是 UTF-8 也不是 GB18030 编码");
+    }
+    text.resize(text.size() - outLeft);
+    return text;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    for (std::size_t k = 0; k < bytes.size();) {
+        // Plain ASCII in runs, the bulk of a point file.
+        if (static_cast<unsigned char>(bytes[k]) < 0x80) {
+            ++k;
+            continue;
+        }
+        const std::size_t length = Utf8Length(bytes, k);
+        if (length == 0)
+            return false;
+        k += length;
+    }
+    return true;
+}
+
+TDecodedText DecodeSurveyText(std::string_view bytes, const std::string& fileName)
+{
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (bytes.substr(0, bom.size()) == bom)
+        bytes.remove_prefix(bom.size());
+    if (IsValidUtf8(bytes))
+        return {std::string(bytes), "UTF-8"};
+    return {FromGb18030(bytes, fileName), "GB18030"};
+}
