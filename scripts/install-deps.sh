@@ -15,8 +15,8 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev
   # .xlsx export
   libxlsxwriter-dev
-  # survey data in: triangulation and natural neighbours
-  libcgal-dev
+  # survey data in: triangulation and natural neighbours; elevation rasters
+  libcgal-dev libgdal-dev
   # the Debian package (its dependencies from the linked libraries) and the desktop's
   # entry and file type
   dpkg-dev desktop-file-utils shared-mime-info

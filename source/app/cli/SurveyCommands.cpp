@@ -8,6 +8,7 @@
 #include "EditCommands.h"
 #include "PointImport.h"
 #include "ProjectDocument.h"
+#include "RasterImport.h"
 
 namespace {
 
@@ -81,6 +82,27 @@ int CommandPoints(const std::vector<std::string>& args, std::ostream& out)
     return 0;
 }
 
+int CommandRaster(const std::vector<std::string>& args, std::ostream& out)
+{
+    if (args.size() < 2)
+        throw ECliUsage("raster needs the project file and the raster");
+    bool natural = true;
+    for (std::size_t k = 2; k < args.size(); ++k) {
+        if (args[k] == "--surface" && k + 1 < args.size())
+            natural = SurfaceIsNatural(args[++k]);
+        else
+            throw ECliUsage("raster does not know " + args[k]);
+    }
+    TRasterImportSummary summary;
+    ChangeCliProject(args[0], [&](TProjectDocument& document) {
+        TRasterImport import = PrepareRasterImport(document.Grid(), args[1], natural);
+        summary = import.Summary;
+        document.Execute(*import.Command);
+    });
+    out << RasterImportReport(summary);
+    return 0;
+}
+
 }  // namespace
 
 void RegisterSurveyCommands()
@@ -91,4 +113,8 @@ void RegisterSurveyCommands()
                   "      [--max-edge L] [--duplicates first|mean] [--skip-bad-lines]\n"
                   "      survey points onto the nodes (点名,编码,Y,X,H; 点名,Y,X,H; x,y,z)\n",
                   CommandPoints);
+    AddCliCommand("raster",
+                  "  terrava-cli raster FILE RASTER [--surface natural|design]\n"
+                  "      an elevation raster (GeoTIFF, ESRI ASCII) onto the nodes\n",
+                  CommandRaster);
 }
