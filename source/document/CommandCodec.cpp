@@ -93,6 +93,32 @@ std::unique_ptr<TProjectCommand> DecodeSettings(TByteReader& in)
     return std::make_unique<TSetProjectSettings>(std::move(s), clearDesign);
 }
 
+std::unique_ptr<TProjectCommand> DecodeSurveyPoints(TByteReader& in)
+{
+    const bool natural = in.Bool();
+    // Two texts of at least their lengths and three numbers a point.
+    std::size_t count = in.Count(32);
+    std::vector<TSurveyPointRecord> points;
+    points.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        TSurveyPointRecord point;
+        point.Name = in.Text(MaxTextLength);
+        point.Code = in.Text(MaxTextLength);
+        point.Easting = in.F64();
+        point.Northing = in.F64();
+        point.Elevation = in.F64();
+        points.push_back(std::move(point));
+    }
+    if (static_cast<TCommandKind>(in.U8()) != TCommandKind::NodeElevations)
+        throw EJournalFormat("日志记录中的测量点没有节点标高");
+    // DecodeNodes makes nothing but node elevations.
+    std::unique_ptr<TSetNodeElevations> nodes(
+        static_cast<TSetNodeElevations*>(DecodeNodes(in).release()));
+    if (nodes->IsNatural() != natural)
+        throw EJournalFormat("日志记录中测量点与节点标高的地面不一致");
+    return std::make_unique<TImportSurveyPoints>(natural, std::move(points), std::move(nodes));
+}
+
 std::unique_ptr<TProjectCommand> DecodeBody(TByteReader& in)
 {
     switch (static_cast<TCommandKind>(in.U8())) {
@@ -114,6 +140,8 @@ std::unique_ptr<TProjectCommand> DecodeBody(TByteReader& in)
             return DecodeSettings(in);
         case TCommandKind::ClearDesign:
             return std::make_unique<TClearDesign>();
+        case TCommandKind::SurveyPoints:
+            return DecodeSurveyPoints(in);
     }
     throw EJournalFormat("日志记录中的命令种类无效");
 }

@@ -15,6 +15,7 @@ enum class TCommandKind : std::uint8_t {
     RemoveSubdivision,
     ProjectSettings,
     ClearDesign,
+    SurveyPoints,
 };
 
 // Raises EJournalFormat for bytes that are not a command as written; the whole of in

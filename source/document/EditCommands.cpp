@@ -6,10 +6,11 @@
 #include <stdexcept>
 
 #include "ByteCodec.h"
+#include "ChildSquare.h"
 #include "CommandCodec.h"
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
-#include "ChildSquare.h"
+#include "ProjectSchema.h"
 #include "SingleSquare.h"
 #include "SquareGrid.h"
 
@@ -137,7 +138,11 @@ std::string TSetNodeElevations::Text() const
 
 void TSetNodeElevations::Apply(TProjectDocument& document)
 {
-    TSquareGrid& grid = document.Grid();
+    WriteNodes(document.Grid());
+}
+
+void TSetNodeElevations::WriteNodes(TSquareGrid& grid) const
+{
     const int lines = grid.RowCount() + 1, columns = grid.ColCount() + 1;
     if (MatrixLines > 0 && (MatrixLines != lines || MatrixColumns != columns))
         throw std::invalid_argument(MatrixSizeMessage);
@@ -173,6 +178,72 @@ void TSetNodeElevations::Encode(TByteWriter& out) const
         out.Text(std::string_view(Texts).substr(begin, node.TextEnd - begin));
         begin = node.TextEnd;
     }
+}
+
+// Survey points ----------------------------------------------------------------------------
+
+TImportSurveyPoints::TImportSurveyPoints(bool isNatural, std::vector<TSurveyPointRecord> points,
+                                         std::unique_ptr<TSetNodeElevations> nodes)
+    : Natural(isNatural), Kept(std::move(points)), NodeValues(std::move(nodes))
+{
+    if (!NodeValues || NodeValues->IsNatural() != Natural)
+        throw std::invalid_argument("测量点与节点标高的地面不一致");
+}
+
+std::string TImportSurveyPoints::Text() const
+{
+    return "导入" + std::string(Natural ? "自然地面" : "设计地面") + "测量点";
+}
+
+void TImportSurveyPoints::Apply(TProjectDocument& document)
+{
+    TSquareGrid& grid = document.Grid();
+    auto table = grid.ProjectDatabase()->TableByName("SurveyPoint");
+    const int surface = Natural ? 0 : 1;
+    for (int k = table->RecordCount() - 1; k >= 0; --k) {
+        auto record = table->RecordAt(k);
+        if (record->FieldByName("Surface")->AsInteger() == surface)
+            record->Delete();
+    }
+    for (const auto& point : Kept) {
+        auto record = table->NewRecord();
+        record->FieldByName("Name")->SetAsString(point.Name);
+        record->FieldByName("Code")->SetAsString(point.Code);
+        record->FieldByName("Easting")->SetAsFloat(point.Easting);
+        record->FieldByName("Northing")->SetAsFloat(point.Northing);
+        record->FieldByName("Elevation")->SetAsFloat(point.Elevation);
+        record->FieldByName("Surface")->SetAsInteger(surface);
+        table->AddRecord(record.Get());
+    }
+    NodeValues->WriteNodes(grid);
+}
+
+void TImportSurveyPoints::Encode(TByteWriter& out) const
+{
+    out.U8(static_cast<std::uint8_t>(TCommandKind::SurveyPoints));
+    out.U8(Natural ? 1 : 0);
+    out.U32(static_cast<std::uint32_t>(Kept.size()));
+    for (const auto& point : Kept) {
+        out.Text(point.Name);
+        out.Text(point.Code);
+        out.F64(point.Easting);
+        out.F64(point.Northing);
+        out.F64(point.Elevation);
+    }
+    NodeValues->Encode(out);
+}
+
+std::size_t SurveyPointCount(IKDMModel& model, bool isNatural)
+{
+    auto table = model.TableOf("SurveyPoint", ProjectDatabaseName);
+    const int surface = isNatural ? 0 : 1;
+    auto surfaceField = table->FieldIndex("Surface");
+    std::size_t count = 0;
+    for (int k = 0; k < table->RecordCount(); ++k) {
+        if (table->RecordAt(k)->FieldAt(surfaceField)->AsInteger() == surface)
+            ++count;
+    }
+    return count;
 }
 
 // Square values ----------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "SquareFields.h"
 
 class TSquareBase;
+class TSquareGrid;
 
 // A node of the elevation matrices: I the row from the top, J the column, both from 1
 // to the grid's rows + 1 and cols + 1. An empty text clears the node.
@@ -44,6 +45,8 @@ public:
 
     std::string Text() const override;
     void Encode(TByteWriter& out) const override;
+    // The edit itself, for commands that make it part of theirs.
+    void WriteNodes(TSquareGrid& grid) const;
 
 protected:
     void Apply(TProjectDocument& document) override;
@@ -61,6 +64,42 @@ private:
     std::vector<TPackedNode> Nodes;
     std::string Texts;  // the node texts one after the other
 };
+
+// A survey point as the project keeps it (table SurveyPoint).
+struct TSurveyPointRecord {
+    std::string Name;
+    std::string Code;
+    double Easting = 0;
+    double Northing = 0;
+    double Elevation = 0;
+};
+
+// Survey points of the natural or the design surface, imported with the node elevations
+// read from them: the points take the place of those the project kept for that surface,
+// and the nodes are written, in one step of the history.
+class TImportSurveyPoints final : public TProjectCommand {
+public:
+    TImportSurveyPoints(bool isNatural, std::vector<TSurveyPointRecord> points,
+                        std::unique_ptr<TSetNodeElevations> nodes);
+    bool IsNatural() const { return Natural; }
+    const std::vector<TSurveyPointRecord>& Points() const { return Kept; }
+    const TSetNodeElevations& Nodes() const { return *NodeValues; }
+
+    std::string Text() const override;
+    void Encode(TByteWriter& out) const override;
+
+protected:
+    void Apply(TProjectDocument& document) override;
+
+private:
+    bool Natural;
+    std::vector<TSurveyPointRecord> Kept;
+    std::unique_ptr<TSetNodeElevations> NodeValues;
+};
+
+// The number of survey points the project keeps for the natural or the design surface.
+class IKDMModel;
+std::size_t SurveyPointCount(IKDMModel& model, bool isNatural);
 
 // A value of a square or child square as the square dialog and the table enter it. Field
 // is one of the corner elevations (sfNaturalHA … sfDesignHD, passed on to every square

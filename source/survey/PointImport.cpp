@@ -32,7 +32,12 @@ TPointImport PreparePointImport(const TSquareGrid& grid, TSurveyPointFile file,
     });
     summary.NodesSet = samples.SetCount();
     summary.NodesEmpty = samples.Values.size() - summary.NodesSet;
-    result.Command = NodeSamplesCommand(samples, options.Natural);
+    std::vector<TSurveyPointRecord> kept;
+    kept.reserve(file.Points.size());
+    for (auto& p : file.Points)
+        kept.push_back({std::move(p.Name), std::move(p.Code), p.Easting, p.Northing, p.Elevation});
+    result.Command = std::make_unique<TImportSurveyPoints>(
+        options.Natural, std::move(kept), NodeSamplesCommand(samples, options.Natural));
     return result;
 }
 

@@ -1,7 +1,7 @@
 // Survey points onto a project's nodes: read the file, merge points at one place,
-// triangulate, interpolate each node, and hand back one command that writes them all
-// (one recomputation, one step of the undo history). Shared by the window and the batch
-// tool.
+// triangulate, interpolate each node, and hand back one command that keeps the points in
+// the project and writes the nodes (one recomputation, one step of the undo history). Shared by the
+// window and the batch tool.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 #include "SurveySurface.h"
 
 class TSquareGrid;
-class TSetNodeElevations;
+class TProjectCommand;
 
 struct TPointImportOptions {
     TSurveyReadOptions Read;
@@ -38,7 +38,9 @@ struct TPointImportSummary {
 
 struct TPointImport {
     TPointImportSummary Summary;
-    std::unique_ptr<TSetNodeElevations> Command;
+    // Keeps the points (after merging) for the surface in the project, in place of those
+    // it had, and writes the nodes.
+    std::unique_ptr<TProjectCommand> Command;
 };
 
 // Reads nothing into the grid; the caller runs the command. Raises ESurveyFile for a

@@ -39,7 +39,9 @@ std::string FirstVersionJsonAsPrintedNow()
     for (std::size_t at = json.find("\"ChildSquare\":[");
          (at = json.find('}', at)) < json.rfind("]}"); at += mark.size())
         json.replace(at, 1, mark);
-    json.replace(json.rfind("]}"), 2, "],\n\"Uncomputed\":[\"FG2_3:1_2\"]}");
+    json.replace(
+        json.rfind("]}"), 2,
+        "],\n\"Uncomputed\":[\"FG2_3:1_2\"],\n\"SurveyPoints\":{\"natural\":0,\"design\":0}}");
     return json;
 }
 
@@ -103,7 +105,7 @@ TEST_F(OlderFileTest, SaddlesByPrismsOnAFirstVersionFile)
     EXPECT_EQ(result.Err, "");
     EXPECT_NE(result.Out.find(",\"SaddleByPrisms\":true,"), std::string::npos) << result.Out;
     // The saddle is computed now, and no square counts as 0.
-    EXPECT_NE(result.Out.find("\n\"Uncomputed\":[]}"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("\n\"Uncomputed\":[],"), std::string::npos) << result.Out;
     EXPECT_EQ(result.Out.find("\"ExcavationVolume\":-374.087055892171,"), std::string::npos)
         << result.Out;
 

@@ -88,6 +88,8 @@ TEST_F(SurveyCliTest, PointsOfAPlaneFillATurnedGrid)
     EXPECT_NE(result.Out.find("跳过第 " + std::to_string(n + 2) + " 行"), std::string::npos);
 
     json summary = Summary("site.ewcdb");
+    // The points are kept, merged: the duplicate is not among them.
+    EXPECT_EQ(summary["SurveyPoints"], json({{"natural", n}, {"design", 0}}));
     EXPECT_EQ(summary["Project"]["OriginEasting"], 512345.25);
     EXPECT_EQ(summary["Project"]["OriginNorthing"], 3312345.75);
     EXPECT_EQ(summary["Project"]["Rotation"], 30);
@@ -130,6 +132,12 @@ TEST_F(SurveyCliTest, NodesBeyondThePointsStayAsTheyWere)
         Cli({"points", "@site.ewcdb", "@points.txt", "--surface", "design", "--max-edge", "5"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_NE(result.Out.find("已赋值节点: 0\n"), std::string::npos) << result.Out;
+    EXPECT_EQ(Summary("site.ewcdb")["SurveyPoints"], json({{"natural", 5}, {"design", 5}}));
+
+    // A new import of a surface takes the place of its points.
+    Write("two.txt", "995 1950 10\n1025 1950 10\n1025 2005 10\n");
+    ASSERT_EQ(Cli({"points", "@site.ewcdb", "@two.txt"}).Status, 0);
+    EXPECT_EQ(Summary("site.ewcdb")["SurveyPoints"], json({{"natural", 3}, {"design", 5}}));
 }
 
 // A file with a bad line changes nothing unless bad lines are skipped; the error names

@@ -51,7 +51,8 @@ TEST_F(SurveyUndoTest, PlacementIsOneStepAndSurvivesTheJournal)
     EXPECT_EQ(grid.Rotation(), -17.25);
 }
 
-// Survey points onto the nodes are one command: one undo step takes every node back.
+// Survey points onto the nodes are one command: one undo step takes every node and every
+// kept point back.
 TEST_F(SurveyUndoTest, PointImportIsOneUndoStep)
 {
     auto document = New(3, 2);  // 3 x 4 nodes, side 20, from (0, 0) east and south
@@ -63,15 +64,32 @@ TEST_F(SurveyUndoTest, PointImportIsOneUndoStep)
     TPointImport import = PreparePointImport(grid, std::move(file), {});
     EXPECT_EQ(import.Summary.NodesSet, 12u);
     EXPECT_EQ(grid.SquareAt(1, 1)->NaturalHA(), "99") << "preparing writes nothing";
-    history.Execute(std::move(import.Command));
+    EXPECT_EQ(import.Command->Text(), "导入自然地面测量点");
+    // The journal's form reads back as the same edit.
+    TByteWriter out;
+    import.Command->Encode(out);
+    TByteReader in(out.Data());
+    auto decoded = DecodeCommand(in);
+    const auto& read = dynamic_cast<const TImportSurveyPoints&>(*decoded);
+    ASSERT_EQ(read.Points().size(), 4u);
+    EXPECT_EQ(read.Points()[2].Easting, 61);
+    EXPECT_EQ(read.Points()[2].Northing, -41);
+    EXPECT_EQ(read.Nodes().NodeCount(), 12u);
+    EXPECT_EQ(read.Nodes().Node(11).Text, "5");
+
+    history.Execute(std::move(decoded));
     EXPECT_EQ(history.Count(), 2u);
     EXPECT_EQ(grid.SquareAt(2, 3)->NaturalHC(), "5");
     EXPECT_EQ(grid.SquareAt(1, 1)->NaturalHA(), "5");
+    EXPECT_EQ(SurveyPointCount(*document->Model(), true), 4u);
     history.Undo();
     EXPECT_EQ(grid.SquareAt(2, 3)->NaturalHC(), "");
     EXPECT_EQ(grid.SquareAt(1, 1)->NaturalHA(), "99");
+    EXPECT_EQ(SurveyPointCount(*document->Model(), true), 0u);
     history.Redo();
     EXPECT_EQ(grid.SquareAt(2, 3)->NaturalHC(), "5");
+    EXPECT_EQ(SurveyPointCount(*document->Model(), true), 4u);
+    EXPECT_EQ(SurveyPointCount(*document->Model(), false), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "EditCommands.h"
 #include "KDMInterface.h"
 #include "ProjectSchema.h"
 
@@ -132,5 +133,6 @@ void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomput
     out << ",\n\"Uncomputed\":[";
     for (std::size_t k = 0; k < uncomputed.size(); ++k)
         out << (k ? "," : "") << JsonString(uncomputed[k]);
-    out << "]}\n";
+    out << "],\n\"SurveyPoints\":{\"natural\":" << SurveyPointCount(model, true)
+        << ",\"design\":" << SurveyPointCount(model, false) << "}}\n";
 }

@@ -2,7 +2,8 @@
 // "ChildSquare": [...], "Uncomputed": [...]}, each record an object keyed by the engine's field
 // names in the order of the schema. Numbers are JSON numbers (the shortest text that reads back the
 // same), texts strings, booleans true/false, an empty field null. "Uncomputed" lists the
-// names of the squares counted as 0 because they could not be computed.
+// names of the squares counted as 0 because they could not be computed; "SurveyPoints"
+// counts the survey points kept for each surface: {"natural": n, "design": m}.
 #pragma once
 
 #include <ostream>
