@@ -30,9 +30,9 @@ std::string_view Trim(std::string_view text)
 
 // Commas when the line has one, else tabs, else runs of spaces. A comma-separated line
 // keeps its empty fields (an empty code); spaces cannot hold one.
-std::vector<std::string_view> SplitFields(std::string_view line)
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields)
 {
-    std::vector<std::string_view> fields;
+    fields.clear();
     auto splitOn = [&](std::string_view separator) {
         std::size_t begin = 0;
         for (;;) {
@@ -61,26 +61,36 @@ std::vector<std::string_view> SplitFields(std::string_view line)
     }
     // A separator after the last field (a trailing comma) adds nothing.
     while (fields.size() > 1 && fields.back().empty()) fields.pop_back();
-    return fields;
 }
 
-std::vector<TLine> SplitLines(std::string_view text)
-{
-    std::vector<TLine> lines;
-    int number = 0;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos)
-            end = text.size();
-        ++number;
-        std::string_view line = Trim(text.substr(begin, end - begin));
-        if (!line.empty())
-            lines.push_back({number, SplitFields(line)});
-        begin = end + 1;
+// The lines that are not blank, one after the other, into one line whose fields are
+// reused: a file of a million points is not split into a million vectors.
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view text) : Text(text) {}
+    bool Next(TLine& line)
+    {
+        while (At <= Text.size()) {
+            std::size_t end = Text.find('\n', At);
+            if (end == std::string_view::npos)
+                end = Text.size();
+            ++Number;
+            std::string_view content = Trim(Text.substr(At, end - At));
+            At = end + 1;
+            if (content.empty())
+                continue;
+            line.Number = Number;
+            SplitFields(content, line.Fields);
+            return true;
+        }
+        return false;
     }
-    return lines;
-}
+
+private:
+    std::string_view Text;
+    std::size_t At = 0;
+    int Number = 0;
+};
 
 bool IsNumber(std::string_view field)
 {
@@ -106,12 +116,16 @@ TLayoutInfo InfoOf(TSurveyLayout layout)
 }
 
 // By the number of fields most of the first lines have: 5 is cn5, 4 cn4, 3 xyz.
-TSurveyLayout DetectLayout(const std::vector<TLine>& lines, std::size_t first,
-                           const std::string& fileName)
+TSurveyLayout DetectLayout(TLineReader lines, const std::string& fileName)
 {
     std::map<std::size_t, int> counts;
-    for (std::size_t k = first; k < lines.size() && k < first + 50; ++k)
-        ++counts[lines[k].Fields.size()];
+    TLine line;
+    int firstLine = 0;
+    for (int k = 0; k < 50 && lines.Next(line); ++k) {
+        if (k == 0)
+            firstLine = line.Number;
+        ++counts[line.Fields.size()];
+    }
     auto most = std::max_element(counts.begin(), counts.end(),
                                  [](const auto& a, const auto& b) { return a.second < b.second; });
     if (most != counts.end()) {
@@ -126,8 +140,7 @@ TSurveyLayout DetectLayout(const std::vector<TLine>& lines, std::size_t first,
                 break;
         }
     }
-    const int line = first < lines.size() ? lines[first].Number : 0;
-    throw ESurveyFile(fileName, line, "",
+    throw ESurveyFile(fileName, firstLine, "",
                       "无法识别点文件的格式（应为 点名,编码,Y,X,H、点名,Y,X,H 或 x,y,z）");
 }
 
@@ -206,23 +219,25 @@ TSurveyPointFile ParseSurveyPoints(std::string_view bytes, const std::string& fi
     TSurveyPointFile result;
     TDecodedText decoded = DecodeSurveyText(bytes, fileName);
     result.Encoding = decoded.Encoding;
-    const std::vector<TLine> lines = SplitLines(decoded.Text);
-    if (lines.empty())
+    TLineReader lines(decoded.Text);
+    TLine line;
+    if (!lines.Next(line))
         throw ESurveyFile(fileName, 0, "", "文件中没有测量点");
 
     // A header names the columns and holds no number.
-    std::size_t first = 0;
-    const auto& head = lines.front().Fields;
-    result.Header = std::none_of(head.begin(), head.end(), IsNumber);
-    if (result.Header)
-        first = 1;
-    result.Layout = options.Layout == TSurveyLayout::Auto ? DetectLayout(lines, first, fileName)
-                                                          : options.Layout;
+    result.Header = std::none_of(line.Fields.begin(), line.Fields.end(), IsNumber);
+    TLineReader data = lines;  // after the header
+    if (!result.Header)
+        data = TLineReader(decoded.Text);
+    result.Layout =
+        options.Layout == TSurveyLayout::Auto ? DetectLayout(data, fileName) : options.Layout;
 
-    result.Points.reserve(lines.size() - first);
-    for (std::size_t k = first; k < lines.size(); ++k) {
+    // At most one point a line.
+    result.Points.reserve(
+        static_cast<std::size_t>(std::count(decoded.Text.begin(), decoded.Text.end(), '\n')) + 1);
+    while (data.Next(line)) {
         try {
-            result.Points.push_back(ReadPoint(lines[k], result.Layout, fileName));
+            result.Points.push_back(ReadPoint(line, result.Layout, fileName));
         } catch (const ESurveyFile& e) {
             if (!options.SkipBadLines)
                 throw;
