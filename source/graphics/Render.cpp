@@ -35,7 +35,7 @@ void TRender::Redraw()
 }
 
 TSGRender::TSGRender(int rows, int cols, TSquareGrid& grid)
-    : SquareGrid(grid), RootCell(TSquareGraphic::CreateRoot(rows, cols))
+    : SquareGrid(grid), RootCell(TSquareGraphic::CreateRoot(rows, cols)), DataRange(grid)
 {
     RootCell->Subdivide(rows, cols, false);
     RootCell->BindGrid(grid);
@@ -81,13 +81,14 @@ void TSGRender::InvalidateGeometry()
     Tiles.InvalidateAll();
     Distant.InvalidateAll();
     // The data's range is taken again when the map is next drawn.
-    DataMapRange = 0;
+    DataRange.Invalidate();
 }
 
 void TSGRender::InvalidateSquare(int row, int col)
 {
     Tiles.InvalidateSquare(row, col);
     Distant.InvalidateSquare(row, col);
+    DataRange.SquareChanged(row, col);
 }
 
 void TSGRender::InvalidateCell(const TSquareGraphic* cell)
@@ -107,7 +108,8 @@ std::size_t TSGRender::CacheBytes() const
         children += cell->Cells.size();
     }
     const std::size_t perCell = sizeof(TSquareGraphic) + 16 + sizeof(void*);
-    return (cells + children + 1) * perCell + Distant.MemoryBytes();
+    return (cells + children + 1) * perCell + Distant.MemoryBytes() + Tiles.MemoryBytes() +
+           DataRange.MemoryBytes();
 }
 
 TSquareGraphic* TSGRender::CellAt(double winX, double winY) const
@@ -262,9 +264,13 @@ double TSGRender::EffectiveMapRange()
 {
     if (FixedMapRange > 0)
         return FixedMapRange;
-    if (DataMapRange <= 0) {
-        std::vector<double> heights = SampleConstructionHeights(SquareGrid);
-        DataMapRange = RobustMapRange(heights);
+    // Only the squares changed since the last frame are read again; the distant drawing's
+    // colours follow a range that moved.
+    const double range = DataRange.Range();
+    if (range != DataMapRange) {
+        if (DataMapRange > 0)
+            Distant.Recolour();
+        DataMapRange = range;
     }
     return DataMapRange;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "CutFillRange.h"
 #include "DrawingOverlay.h"
 #include "RenderLod.h"
 #include "RenderTiles.h"
@@ -107,7 +108,8 @@ public:
     // Only the top-level square (row, col), or one of its child squares, changed.
     void InvalidateSquare(int row, int col);
     // Bytes the drawing keeps between frames in memory it owns (the cell tree, the
-    // distant textures and their copies), without the display lists.
+    // distant textures and their copies, the tiles' bookkeeping, the map range's
+    // sample), without the display lists.
     std::size_t CacheBytes() const;
     // The cell under a window pixel of the last frame, or none.
     TSquareGraphic* CellAt(double winX, double winY) const;
@@ -175,6 +177,8 @@ private:
     bool ScaleBarShown = false;
     double FixedMapRange = 0;
     double DataMapRange = 0;  // 0 until taken from the data
+    // The data's range, following the squares changed.
+    TCutFillRange DataRange;
     double North = 0;
 
     TRenderTiles Tiles;

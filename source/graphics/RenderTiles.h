@@ -7,6 +7,7 @@
 // grow the memory without end.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
     void BeginFrame() { ++Frame; }
     void Trim();
     int KeptCount() const { return static_cast<int>(Kept.size()); }
+    // Bytes of the tiles' bookkeeping, without the lists the driver holds.
+    std::size_t MemoryBytes() const
+    {
+        return Tiles.capacity() * sizeof(TTile) + Kept.capacity() * sizeof(int);
+    }
 
     // Deletes the lists in the current context.
     void Release();

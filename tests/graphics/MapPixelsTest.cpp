@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "DrawingOverlay.h"
 #include "OffscreenView.h"
@@ -112,6 +113,37 @@ TEST_F(MapPixels, SelectedExcludedAndIncomputableSquaresKeepTheirFillOverTheMap)
         EXPECT_TRUE(IsBlue(RgbAt(image, CentrePixel(V, Cell(1, 1)))));
         EXPECT_TRUE(IsGrey(RgbAt(image, CentrePixel(V, Cell(1, 2)))));
         EXPECT_TRUE(IsDarkRed(RgbAt(image, CentrePixel(V, Cell(1, 3)))));
+    }
+}
+
+// A fill of 1 m everywhere, then one square of 5 m: the range the data gives moves from
+// 1 m to 5 m with that one edit, and the other squares' blue pales, close up and at a
+// distance.
+TEST_F(MapPixels, TheRangeFollowsAnEditOfOneSquare)
+{
+    OPEN_OFFSCREEN_VIEW(V, 3, 3);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) SetDesign(V.Grid.Square(r, c), "101");
+    V.Renderer->SetShowMap(true);
+    V.Renderer->InvalidateGeometry();
+    for (int level : {7, 0}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        V.View->SetZoomLevel(level);
+        const QPoint plain = CentrePixel(V, Cell(1, 1));
+        const TRgb before = RgbAt(V.Frame(), plain);
+        EXPECT_DOUBLE_EQ(V.Renderer->EffectiveMapRange(), 1);
+        SetDesign(V.Grid.Square(3, 3), "105");
+        V.Renderer->InvalidateSquare(3, 3);
+        const TRgb after = RgbAt(V.Frame(), plain);
+        EXPECT_DOUBLE_EQ(V.Renderer->EffectiveMapRange(), 5);
+        EXPECT_TRUE(IsCool(before));
+        // A fill of a fifth of the range: a pale blue.
+        EXPECT_GT(after.B, after.R + 10);
+        EXPECT_GT(after.R, before.R + 100);
+        SetDesign(V.Grid.Square(3, 3), "101");
+        V.Renderer->InvalidateSquare(3, 3);
+        const TRgb back = RgbAt(V.Frame(), plain);
+        EXPECT_EQ(std::tie(back.R, back.G, back.B), std::tie(before.R, before.G, before.B));
     }
 }
 
