@@ -23,6 +23,7 @@
 #include "SingleSquare.h"
 #include "SquareGrid.h"
 #include "SquareNames.h"
+#include "SquareReadout.h"
 #include "UserPrompts.h"
 
 TDrawingController::TDrawingController(QWidget& window) : Window(window)
@@ -32,6 +33,8 @@ TDrawingController::TDrawingController(QWidget& window) : Window(window)
     if (OpenGLAvailable()) {
         Surface = new TGLSurface(&window);
         Surface->SetInput(this);
+        // Moves without a button pressed bring the read-out of the square under the cursor.
+        Surface->setMouseTracking(true);
         GraphicArea = Surface;
     } else {
         GraphicArea = new QWidget(&window);
@@ -90,6 +93,11 @@ void TDrawingController::BuildDrawingBar()
     cbShowZeroLine->setObjectName("cbShowZeroLine");
     cbShowZeroLine->setFocusPolicy(Qt::NoFocus);
     tblGraphic->addWidget(cbShowZeroLine);
+    tblGraphic->addSeparator();
+    cbShowMap = new QCheckBox(QStringLiteral("显示挖填色图"));
+    cbShowMap->setObjectName("cbShowMap");
+    cbShowMap->setFocusPolicy(Qt::NoFocus);
+    tblGraphic->addWidget(cbShowMap);
 
     auto run = [this](auto handler) {
         return [this, handler] { RunCommand(&Window, [this, handler] { (this->*handler)(); }); };
@@ -104,6 +112,7 @@ void TDrawingController::BuildDrawingBar()
     connect(cbdetail, &QCheckBox::toggled, this, run(&TDrawingController::cbdetailChange));
     connect(cbShowZeroLine, &QCheckBox::toggled, this,
             run(&TDrawingController::cbShowZeroLineChange));
+    connect(cbShowMap, &QCheckBox::toggled, this, run(&TDrawingController::cbShowMapChange));
 }
 
 void TDrawingController::BuildPopupMenu()
@@ -134,7 +143,7 @@ void TDrawingController::BuildPopupMenu()
 // Shortcuts of the window reach it before any of its controls sees the key.
 void TDrawingController::AddDrawingKeys()
 {
-    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6}) {
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7}) {
         auto* shortcut = new QShortcut(QKeySequence(key), &Window);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, key] { DrawingKey(key); });
@@ -158,6 +167,9 @@ void TDrawingController::DrawingKey(int key)
                 break;
             case Qt::Key_F6:
                 DrawingKeys->ToggleZeroLine();
+                break;
+            case Qt::Key_F7:
+                DrawingKeys->ToggleMap();
                 break;
         }
     });
@@ -197,6 +209,8 @@ void TDrawingController::GridChanged(const TGridChange& change)
         return;
     Renderer->FollowChange(change);
     GraphicArea->update();
+    // The square under the cursor may have new values: the next move writes them.
+    LastReadout.clear();
 }
 
 std::string TDrawingController::SelectedSquareName() const
@@ -287,11 +301,30 @@ void TDrawingController::FormMouseDown(const TMouseShift& shift, double x, doubl
 
 void TDrawingController::FormMouseMove(Qt::MouseButtons buttons, double x, double y)
 {
-    if (!View || !buttons.testFlag(Qt::LeftButton) || !Dragging)
+    if (!View)
         return;
+    if (!buttons.testFlag(Qt::LeftButton) || !Dragging) {
+        UpdateReadout(x, y);
+        return;
+    }
     View->Pan(LastX, LastY, x, y);
     LastX = x;
     LastY = y;
+}
+
+void TDrawingController::UpdateReadout(double x, double y)
+{
+    QString text;
+    if (TSquareGraphic* cell = Renderer->CellAt(x, y)) {
+        const TPlanePoint at = ScreenToPlane(Renderer->View, x, y);
+        text = QString::fromStdString(SquareReadout(*cell, at.X, at.Y));
+    }
+    // The status bar is written only when the square or the nearest node changes.
+    if (text == LastReadout)
+        return;
+    LastReadout = text;
+    if (ShowReadout)
+        ShowReadout(text);
 }
 
 void TDrawingController::FormMouseUp()
@@ -350,6 +383,12 @@ void TDrawingController::cbShowZeroLineChange()
         Renderer->SetShowZeroLine(cbShowZeroLine->isChecked());
 }
 
+void TDrawingController::cbShowMapChange()
+{
+    if (Renderer)
+        Renderer->SetShowMap(cbShowMap->isChecked());
+}
+
 void TDrawingController::ToggleDetail()
 {
     cbdetail->toggle();
@@ -368,6 +407,11 @@ void TDrawingController::ZoomOutStep()
 void TDrawingController::ToggleZeroLine()
 {
     cbShowZeroLine->toggle();
+}
+
+void TDrawingController::ToggleMap()
+{
+    cbShowMap->toggle();
 }
 
 bool TDrawingController::SelectionIsTopLevel() const

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,13 +29,14 @@ class TSquareBase;
 class TSquareGrid;
 
 // What the drawing does for the project window's function keys: F2 texts on or off, F3
-// and F4 one zoom step, F6 zero lines on or off.
+// and F4 one zoom step, F6 zero lines on or off, F7 the cut/fill map on or off.
 class IDrawingKeys {
 public:
     virtual void ToggleDetail() = 0;
     virtual void ZoomInStep() = 0;
     virtual void ZoomOutStep() = 0;
     virtual void ToggleZeroLine() = 0;
+    virtual void ToggleMap() = 0;
 
 protected:
     ~IDrawingKeys() = default;
@@ -74,6 +77,8 @@ public:
     void SquaresRestructured();
     // Runs an edit as a command of the window's undo stack; false when it was refused.
     TRunEdit RunEdit;
+    // Shows the read-out of the square under the cursor; an empty text clears it.
+    std::function<void(const QString&)> ShowReadout;
 
     // The drawing's handlers. Positions are in the drawing's device pixels, from the top
     // left of the window.
@@ -89,6 +94,7 @@ public:
     void TBXComboBoxItem1Select(int index);
     void cbdetailChange();
     void cbShowZeroLineChange();
+    void cbShowMapChange();
     // The square dialog for the selection, stepping the selection along with it.
     void ShowSquareDialog();
     // The dialog's steps: 1 next, -1 previous, 2 last, -2 first; others do nothing.
@@ -111,6 +117,7 @@ public:
     QComboBox* TBXComboBoxItem1;
     QCheckBox* cbdetail;
     QCheckBox* cbShowZeroLine;
+    QCheckBox* cbShowMap;
     QMenu* TBXPopupMenu;
     QAction* TBXItempopmenu1;
     QAction* TBXItempopmenu2;
@@ -143,6 +150,9 @@ private:
     void ZoomInStep() override;
     void ZoomOutStep() override;
     void ToggleZeroLine() override;
+    void ToggleMap() override;
+    // The read-out of the square under the cursor, when it changed.
+    void UpdateReadout(double x, double y);
 
     void SurfaceMouseDown(QMouseEvent& event, bool doubleClick) override;
     void SurfaceMouseMove(QMouseEvent& event) override;
@@ -152,4 +162,5 @@ private:
     QWidget& Window;
     TProjectDocument* Project = nullptr;
     std::unique_ptr<TGLGraphic> View;
+    QString LastReadout;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
 #include <QUndoStack>
@@ -83,6 +84,9 @@ TProjectForm::TProjectForm(TMainForm& mainForm) : MainForm(mainForm)
         return RunEdit(std::move(command));
     };
     DataEntryViews->RunEdit = DrawingView->RunEdit;
+    DrawingView->ShowReadout = [this](const QString& text) {
+        MainForm.statusBar()->showMessage(text);
+    };
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(TProjectDocument::PeriodicSaveMs);

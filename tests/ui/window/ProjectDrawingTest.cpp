@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -77,7 +78,7 @@ struct ProjectDrawingTest : ::testing::Test, TMainWindowFixture {
 
 }  // namespace
 
-TEST_F(ProjectDrawingTest, ToolBarHoldsTheZoomItemsTheListAndTheTwoSwitches)
+TEST_F(ProjectDrawingTest, ToolBarHoldsTheZoomItemsTheListAndTheThreeSwitches)
 {
     Open();
     QStringList texts;
@@ -92,8 +93,10 @@ TEST_F(ProjectDrawingTest, ToolBarHoldsTheZoomItemsTheListAndTheTwoSwitches)
     EXPECT_FALSE(Form->Drawing().TBXComboBoxItem1->isEditable());
     EXPECT_EQ(Form->Drawing().cbdetail->text(), "显示详细信息");
     EXPECT_EQ(Form->Drawing().cbShowZeroLine->text(), "显示零线");
+    EXPECT_EQ(Form->Drawing().cbShowMap->text(), "显示挖填色图");
     EXPECT_FALSE(Form->Drawing().cbdetail->isChecked());
     EXPECT_FALSE(Form->Drawing().cbShowZeroLine->isChecked());
+    EXPECT_FALSE(Form->Drawing().cbShowMap->isChecked());
     EXPECT_EQ(Form->Drawing().dcGraphic->height(), 25);
     // The drawing lies under the whole client area, the strip under the bar included.
     EXPECT_EQ(Form->Drawing().GraphicArea->geometry(), Form->rect());
@@ -160,7 +163,7 @@ TEST_F(ProjectDrawingTest, WheelEventsOfTheDrawingReachTheCounter)
     EXPECT_EQ(Form->Drawing().WheelSteps, 0);
 }
 
-TEST_F(ProjectDrawingTest, FunctionKeysSwitchTextsAndZeroLinesAndZoom)
+TEST_F(ProjectDrawingTest, FunctionKeysSwitchTextsZeroLinesAndTheMapAndZoom)
 {
     Open();
     Form->Drawing().GraphicArea->setFocus();
@@ -170,8 +173,16 @@ TEST_F(ProjectDrawingTest, FunctionKeysSwitchTextsAndZeroLinesAndZoom)
     QTest::keyClick(Form, Qt::Key_F6);
     EXPECT_TRUE(Form->Drawing().cbShowZeroLine->isChecked());
     EXPECT_TRUE(Renderer().ShowZeroLine());
+    QTest::keyClick(Form, Qt::Key_F7);
+    EXPECT_TRUE(Form->Drawing().cbShowMap->isChecked());
+    EXPECT_TRUE(Renderer().ShowMap());
     QTest::keyClick(Form, Qt::Key_F2);
     EXPECT_FALSE(Renderer().ShowDetail());
+    QTest::keyClick(Form, Qt::Key_F7);
+    EXPECT_FALSE(Renderer().ShowMap());
+    // The box on the tool bar switches it as the key does.
+    Form->Drawing().cbShowMap->click();
+    EXPECT_TRUE(Renderer().ShowMap());
     QTest::keyClick(Form, Qt::Key_F3);
     QTest::keyClick(Form, Qt::Key_F3);
     QTest::keyClick(Form, Qt::Key_F4);
@@ -341,4 +352,49 @@ TEST_F(ProjectDrawingTest, DoubleClickOpensTheSquareDialogOnThePickedSquare)
     Press(Qt::LeftButton, {}, CentreOf(2, 3), true);
     EXPECT_EQ(shown, "FG2_3");
     EXPECT_EQ(Prompts.Unanswered, 0);
+}
+
+TEST_F(ProjectDrawingTest, HoveringOverASquareReadsItOutInTheStatusBar)
+{
+    Open();
+    REQUIRE_DRAWING();
+    Form->Grid().SetH0("10");
+    TSingleSquare& square = Square(2, 3);
+    const char* naturals[] = {"9.5", "10.25", "11", "10"};
+    for (TCorner corner : {cnA, cnB, cnC, cnD}) square.SetNaturalH(corner, naturals[corner]);
+    square.Calculate();
+    Frame();
+    auto message = [&] { return Main->statusBar()->currentMessage(); };
+    // A point a fifth of the way from a corner to the centre: that corner's node.
+    auto nearCorner = [&](int r, int c, TCorner corner) {
+        const TSquareGraphic& cell = *Renderer().Root().CellAt(r, c);
+        const TPlanePoint p = cell.Corner(corner);
+        auto at = PlaneToScreen(Renderer().View, p.X + ((cell.XMin + cell.XMax) / 2 - p.X) * 0.2,
+                                p.Y + ((cell.YMin + cell.YMax) / 2 - p.Y) * 0.2);
+        return at ? QPoint(qRound((*at)[0]), qRound((*at)[1])) : QPoint();
+    };
+    struct TCase {
+        TCorner Corner;
+        QString Node;
+    };
+    for (const TCase& c :
+         {TCase{cnA, "角点 A 自然标高 9.5 设计标高 10"}, {cnC, "角点 C 自然标高 11 设计标高 10"}}) {
+        QTest::mouseMove(Form->Drawing().Surface, nearCorner(2, 3, c.Corner));
+        const QString text = message();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.startsWith("方格 FG2_3  施工高度 A 0.5 B -0.25 C -1 D 0  挖方 "));
+        EXPECT_TRUE(text.contains("填方 "));
+        EXPECT_TRUE(text.endsWith(c.Node));
+    }
+    // Another square, then off the grid: the read-out follows, then clears.
+    QTest::mouseMove(Form->Drawing().Surface, CentreOf(1, 1));
+    EXPECT_TRUE(message().startsWith("方格 FG1_1 ")) << message().toStdString();
+    QTest::mouseMove(Form->Drawing().Surface, QPoint(5, 300));
+    EXPECT_EQ(message(), "");
+    // While dragging the view it says nothing new.
+    QTest::mousePress(Form->Drawing().Surface, Qt::LeftButton, {}, CentreOf(2, 2));
+    QTest::mouseMove(Form->Drawing().Surface, CentreOf(2, 2) + QPoint(30, 0));
+    EXPECT_EQ(message(), "");
+    QTest::mouseRelease(Form->Drawing().Surface, Qt::LeftButton, {},
+                        CentreOf(2, 2) + QPoint(30, 0));
 }
