@@ -171,6 +171,7 @@ void Frames(benchmark::State& state, TMode mode)
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["squares_in_view"] = squares;
+    state.counters["cache_MB"] = static_cast<double>(view.Renderer->CacheBytes()) / (1 << 20);
 }
 
 void BM_PanFrame(benchmark::State& state)
@@ -192,12 +193,14 @@ void BM_FirstFrameAfterChange(benchmark::State& state)
 // writes it (the dispatcher recomputes it and its neighbours), then the next frame; only
 // the frame is timed. The drawing follows the change it is told of (follow 1), or, as the
 // window did before it was told what changed, throws away everything it keeps (follow 0).
+// With the map on, the frame takes the map's range from the data again.
 void BM_FrameAfterSquareEdit(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     TSurveyedSite& site = Site(side);
     TBenchView view;
-    if (!view.Open(site, static_cast<int>(state.range(1)), state.range(2) != 0)) {
+    if (!view.Open(site, static_cast<int>(state.range(1)), state.range(2) != 0,
+                   state.range(4) != 0)) {
         state.SkipWithError("no OpenGL context here (run under a display or Xvfb)");
         return;
     }
@@ -301,8 +304,9 @@ BENCHMARK(BM_PanFrame)->Apply(Cases);
 BENCHMARK(BM_FrameAfterSquareChange)->Apply(Cases);
 BENCHMARK(BM_FirstFrameAfterChange)->Apply(WholeChangeCases);
 BENCHMARK(BM_FrameAfterSquareEdit)
-    ->ArgNames({"side", "zoom", "detail", "follow"})
-    ->ArgsProduct({{500}, {0, 1000, 20000}, {0, 1}, {0, 1}})
+    ->ArgNames({"side", "zoom", "detail", "follow", "map"})
+    ->ArgsProduct({{500}, {0, 1000, 20000}, {0, 1}, {0, 1}, {0}})
+    ->ArgsProduct({{500, 1000}, {0, 250, 1000, 20000}, {0, 1}, {1}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(0.3);
