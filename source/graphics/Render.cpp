@@ -353,6 +353,11 @@ void TSGRender::Draw()
         cellPixels = (RootCell->XMax - RootCell->XMin) / RootCell->SubCols / PixelSize;
     // Below two lines of text a square holds none, and the lists serve.
     const bool texts = DetailShown && DC && cellPixels >= 2.0 * DC->LineHeight();
+    const bool smooth = !(cellPixels > 0) || cellPixels >= SmoothLinePixels;
+    if (smooth != SmoothLines) {
+        SmoothLines = smooth;
+        Tiles.InvalidateAll();
+    }
     Blend = TBlendState::Unknown;
     Texts.Clear();
     Tiles.BeginFrame();
@@ -390,7 +395,7 @@ void TSGRender::DrawNear(const TCellRange& range, bool texts)
     // Depth testing keeps the first primitive drawn at a pixel: zero lines go first so
     // that they lie over everything, then the outlines.
     DrawZeroLines(range);
-    DrawGridLines(range, true, true);
+    DrawGridLines(range, true, SmoothLines);
     for (int r = range.FirstRow; r <= range.LastRow; ++r) {
         tileColumns(r, [&](int tile, int first, int last) {
             if (texts) {
@@ -512,11 +517,17 @@ void TSGRender::UseLineState()
 {
     if (Blend == TBlendState::Line)
         return;
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glLineWidth(1.3f);
+    if (SmoothLines) {
+        glEnable(GL_LINE_SMOOTH);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+        glLineWidth(1.3f);
+    } else {
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_BLEND);
+        glLineWidth(1);
+    }
     Blend = TBlendState::Line;
 }
 

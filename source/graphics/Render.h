@@ -100,6 +100,10 @@ public:
     double NorthAngle() const { return North; }
     // Squares at most this many pixels wide are drawn at a distance.
     static constexpr double DistantSquarePixels = 7.0;
+    // Below this many pixels a square, lines are drawn one pixel wide without smoothing:
+    // a software renderer smooths a line at several times the cost of its pixels, and on
+    // squares this small the smoothing is hardly seen.
+    static constexpr double SmoothLinePixels = 20.0;
     // Force drawing square by square at every zoom (for comparing pictures).
     bool AlwaysFullDetail = false;
 
@@ -189,6 +193,9 @@ private:
     TOverlayColour TextColour;
     TBlendState Blend = TBlendState::Unknown;
     bool LinesOpen = false;
+    // Lines are smoothed in this frame; the tiles' lists hold the line state they were
+    // compiled with.
+    bool SmoothLines = true;
     // The visible part of the plane in this frame, and whether it is known.
     double ViewXMin = 0, ViewXMax = 0, ViewYMin = 0, ViewYMax = 0;
     bool ViewKnown = false;
