@@ -169,6 +169,7 @@ struct TRecordedKeys : IDrawingKeys {
     void ZoomInStep() override { Calls << "in"; }
     void ZoomOutStep() override { Calls << "out"; }
     void ToggleZeroLine() override { Calls << "zero"; }
+    void ToggleMap() override { Calls << "map"; }
 };
 
 }  // namespace
@@ -191,8 +192,8 @@ TEST_F(ProjectFormTest, FunctionKeysReachTheDrawingBeforeTheFocusedControl)
 
     TRecordedKeys keys;
     form->Drawing().DrawingKeys = &keys;
-    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7})
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         QTest::keyClick(edit, key);
-    EXPECT_EQ(keys.Calls, QStringList({"detail", "in", "out", "zero"}));
+    EXPECT_EQ(keys.Calls, QStringList({"detail", "in", "out", "zero", "map"}));
     form->Drawing().DrawingKeys = nullptr;
 }
