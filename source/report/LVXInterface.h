@@ -24,6 +24,13 @@ public:
     explicit ELVXEngine(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Raised by a progress handler to stop a build or an export the user cancelled; the
+// engine lets it through and leaves no file half-written.
+class LVX_VISIBLE ELVXCancelled : public ELVXEngine {
+public:
+    ELVXCancelled() : ELVXEngine("已取消") {}
+};
+
 template <class T>
 using TLVXPtr = TInterfacePtr<T>;
 
@@ -170,10 +177,24 @@ public:
     virtual int ColumnWidth(int column) const = 0;  // in pixels at 100 %
 };
 
-// Told of a build's progress; a handler may let the window process pending events.
+// The counted steps told to ILVXProgressHandler::Advance.
+inline constexpr const char* LVXRowsBuiltStep = "rows";
+inline constexpr const char* LVXRowsLaidOutStep = "layout";
+inline constexpr const char* LVXPagesWrittenStep = "pages";
+
+// Told of a build's or an export's progress; a handler may let the window process
+// pending events, and may raise ELVXCancelled to stop the work.
 class ILVXProgressHandler {
 public:
     virtual void Progress(const std::string& text, bool finished) = 0;
+    // How far a counted step is: done of total units (rows of data made, rows laid out on
+    // pages, pages written); total is 0 when not known.
+    virtual void Advance(const std::string& step, std::int64_t done, std::int64_t total)
+    {
+        (void)step;
+        (void)done;
+        (void)total;
+    }
 
 protected:
     ~ILVXProgressHandler() = default;
@@ -266,6 +287,7 @@ public:
 
 class ILVXExporter : public ILVXUnknown {
 public:
+    virtual void SetProgressHandler(ILVXProgressHandler* handler) = 0;  // not owned
     virtual void SetMetaData(ILVXMetaData* metaData) = 0;
     virtual void SetDataStore(ILVXDataStore* dataStore) = 0;
     virtual void SetParameters(ILVXParameters* parameters) = 0;
@@ -297,6 +319,6 @@ inline constexpr const char* LVXGetClassObjectName = "DllGetClassObject";
 
 // The library names itself with LVXEngineIdentity(): "LVXEngine <version>" (see
 // EngineIdentity.h), the version of the interfaces above.
-inline constexpr int LVXInterfaceVersion = 1;
+inline constexpr int LVXInterfaceVersion = 2;
 inline constexpr const char* LVXEngineIdentityName = "LVXEngineIdentity";
 inline constexpr const char* LVXEngineName = "LVXEngine";

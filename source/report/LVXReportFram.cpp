@@ -447,7 +447,7 @@ void TLVXReportFrame::ExportTo(const std::string& description)
         exporter->SetDataStore(Space->DataStore());
         exporter->SetParameters(Space->Parameters());
         exporter->SetPageContainer(Space->PageContainer());
-        exporter->Export(description);
+        Space->RunExport(exporter.Get(), description);
     } catch (const std::exception& error) {
         LVXFramePrompts().ShowWarning(this, QString::fromStdString(error.what()));
     }
@@ -473,7 +473,7 @@ void TLVXReportFrame::acExportToExcelFileExecute()
     if (!file)
         return;
     ExportTo("provider=excelwriter; path=" + LVXDescriptionValue(file->toStdString()) +
-           "; option=multi; type=new");
+             "; option=multi; type=new");
 }
 
 void TLVXReportFrame::acExportToExistExcelFileExecute()
@@ -489,7 +489,7 @@ void TLVXReportFrame::acExportToExistExcelFileExecute()
     if (!QFileInfo::exists(*file))
         LVXFramePrompts().ShowInformation(this, QStringLiteral("文件[%1]不存在！").arg(*file));
     ExportTo("provider=excelwriter; path=" + LVXDescriptionValue(file->toStdString()) +
-           "; option=multi; type=append");
+             "; option=multi; type=append");
 }
 
 void TLVXReportFrame::acExportToImageExecute()
@@ -498,7 +498,7 @@ void TLVXReportFrame::acExportToImageExecute()
     if (!folder)
         return;
     ExportTo("provider=imagewriter; path=" + LVXDescriptionValue(folder->toStdString()) +
-           "; type=png");
+             "; type=png");
 }
 
 void TLVXReportFrame::acExportToExecute()

@@ -11,9 +11,10 @@ TLVXReportObjects::TLVXReportObjects(TLVXPtr<ILVXEngine> engine)
 {
 }
 
-TLVXPtr<ILVXBuilder> TLVXReportObjects::NewBuilder() const
+TLVXPtr<ILVXBuilder> TLVXReportObjects::NewBuilder(ILVXProgressHandler* progress) const
 {
     auto builder = Engine->CreateBuilder();
+    builder->SetProgressHandler(progress);
     builder->SetMetaData(MetaData.Get());
     builder->SetDataStore(Store.Get());
     builder->SetParameters(Parameters.Get());
@@ -21,9 +22,10 @@ TLVXPtr<ILVXBuilder> TLVXReportObjects::NewBuilder() const
     return builder;
 }
 
-TLVXPtr<ILVXExporter> TLVXReportObjects::NewExporter() const
+TLVXPtr<ILVXExporter> TLVXReportObjects::NewExporter(ILVXProgressHandler* progress) const
 {
     auto exporter = Engine->CreateExporter();
+    exporter->SetProgressHandler(progress);
     exporter->SetMetaData(MetaData.Get());
     exporter->SetDataStore(Store.Get());
     exporter->SetParameters(Parameters.Get());
@@ -31,9 +33,9 @@ TLVXPtr<ILVXExporter> TLVXReportObjects::NewExporter() const
     return exporter;
 }
 
-bool TLVXReportObjects::Build() const
+bool TLVXReportObjects::Build(ILVXProgressHandler* progress) const
 {
-    auto builder = NewBuilder();
+    auto builder = NewBuilder(progress);
     auto result = builder->BuildResult();
     return result && builder->Paginate(result.Get()) && Pages->PageCount() > 0;
 }

@@ -8,11 +8,12 @@
 struct TLVXReportObjects {
     explicit TLVXReportObjects(TLVXPtr<ILVXEngine> engine);
 
-    TLVXPtr<ILVXBuilder> NewBuilder() const;
-    TLVXPtr<ILVXExporter> NewExporter() const;
+    // Builders and exporters tell progress (not owned) how far they are.
+    TLVXPtr<ILVXBuilder> NewBuilder(ILVXProgressHandler* progress = nullptr) const;
+    TLVXPtr<ILVXExporter> NewExporter(ILVXProgressHandler* progress = nullptr) const;
     // Builds the result and lays it out into Pages; false when the engine laid out nothing.
     // Engine errors propagate as ELVXEngine.
-    bool Build() const;
+    bool Build(ILVXProgressHandler* progress = nullptr) const;
 
     TLVXPtr<ILVXEngine> Engine;
     TLVXPtr<ILVXMetaData> MetaData;

@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QRandomGenerator>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <exception>
+
+#include <malloc.h>
 
 #include "LVXFramePrompts.h"
 
@@ -44,8 +46,13 @@ TLVXReportSpace::TLVXReportSpace(TLVXPtr<ILVXEngine> engine, QWidget* parent)
     Bar->setTextVisible(false);
     Bar->setFixedWidth(BarWidth);
     Label = new QLabel;
+    CancelBtn = new QPushButton(QStringLiteral("取消"));
+    CancelBtn->setObjectName("btnCancelBuild");
+    CancelBtn->setFixedHeight(StripHeight);
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { Cancel(); });
     layout->addWidget(Bar);
     layout->addWidget(Label, 1);
+    layout->addWidget(CancelBtn);
     ProgressPanel->hide();
 
     FDataStore = FEngine->CreateDataStore();
@@ -58,6 +65,12 @@ TLVXReportSpace::~TLVXReportSpace()
 {
     // Before the child widgets go, among them the preview's own.
     ReleasePreview();
+    // A large report leaves the allocator's free lists full of its pages and cells; they
+    // go back to the system with the report rather than stay with the program.
+    FResult = nullptr;
+    FPages = nullptr;
+    FDataStore = nullptr;
+    malloc_trim(0);
 }
 
 void TLVXReportSpace::CreatePreviewNow()
@@ -119,6 +132,7 @@ void TLVXReportSpace::ClearPreview()
         FPreview->Clear();
     if (FPages)
         FPages->Clear();
+    malloc_trim(0);
 }
 
 bool TLVXReportSpace::FullBuild()
@@ -132,6 +146,7 @@ bool TLVXReportSpace::FullBuild()
     bool built = false;
     {
         TBuildStateReset reset(FBuildState);
+        FCancelRequested = false;
         try {
             FResult = nullptr;
             TLVXPtr<ILVXBuilder> builder = FEngine->CreateBuilder();
@@ -154,6 +169,11 @@ bool TLVXReportSpace::FullBuild()
             }
             ProgressPanel->hide();
             FLastError.clear();
+        } catch (const ELVXCancelled&) {
+            FResult = nullptr;
+            FPages->Clear();
+            FPreview->Refresh();
+            ShowCancelled();
         } catch (const std::exception& error) {
             BuildFailed(QString::fromStdString(error.what()));
         }
@@ -169,6 +189,7 @@ bool TLVXReportSpace::BuildResultOnly()
         return false;
     TBuildStateReset reset(FBuildState);
     FBuildState = bsBuildingResult;
+    FCancelRequested = false;
     try {
         TLVXPtr<ILVXBuilder> builder = FEngine->CreateBuilder();
         builder->SetProgressHandler(this);
@@ -181,6 +202,10 @@ bool TLVXReportSpace::BuildResultOnly()
         ProgressPanel->hide();
         FLastError.clear();
         return true;
+    } catch (const ELVXCancelled&) {
+        FResult = nullptr;
+        ShowCancelled();
+        return false;
     } catch (const std::exception& error) {
         FResult = nullptr;
         BuildFailed(QString::fromStdString(error.what()));
@@ -200,17 +225,79 @@ void TLVXReportSpace::BuildFailed(const QString& message)
     LVXFramePrompts().ShowWarning(window(), message);
 }
 
+bool TLVXReportSpace::RunExport(ILVXExporter* exporter, const std::string& description)
+{
+    if (FBuildState != bsIdle)
+        return false;
+    TBuildStateReset reset(FBuildState);
+    FBuildState = bsExporting;
+    FCancelRequested = false;
+    exporter->SetProgressHandler(this);
+    try {
+        exporter->Export(description);
+    } catch (const ELVXCancelled&) {
+        exporter->SetProgressHandler(nullptr);
+        ShowCancelled();
+        return false;
+    } catch (...) {
+        exporter->SetProgressHandler(nullptr);
+        ProgressPanel->hide();
+        throw;
+    }
+    exporter->SetProgressHandler(nullptr);
+    ProgressPanel->hide();
+    return true;
+}
+
+void TLVXReportSpace::ShowCancelled()
+{
+    Bar->setValue(0);
+    Label->setText(QStringLiteral("已取消"));
+    CancelBtn->setEnabled(false);
+    PlaceProgressStrip();
+    ProgressPanel->show();
+    ProgressPanel->raise();
+}
+
+void TLVXReportSpace::StopIfCancelled()
+{
+    if (FCancelRequested)
+        throw ELVXCancelled();
+}
+
 void TLVXReportSpace::Progress(const std::string& text, bool finished)
 {
     QCoreApplication::processEvents();
     if (!finished) {
+        CancelBtn->setEnabled(true);
         PlaceProgressStrip();
         ProgressPanel->show();
         ProgressPanel->raise();
     }
-    // The builder gives no measure of how far it is; the bar only shows that it works.
-    Bar->setValue(int(QRandomGenerator::global()->bounded(100)));
     Label->setText(QString::fromStdString(text));
+    if (!finished)
+        StopIfCancelled();
+}
+
+void TLVXReportSpace::Advance(const std::string& step, std::int64_t done, std::int64_t total)
+{
+    QCoreApplication::processEvents();
+    if (ProgressPanel->isHidden()) {
+        CancelBtn->setEnabled(true);
+        PlaceProgressStrip();
+        ProgressPanel->show();
+        ProgressPanel->raise();
+    }
+    Bar->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
+    const QString count =
+        total > 0 ? QStringLiteral("%1/%2").arg(done).arg(total) : QString::number(done);
+    if (step == LVXRowsBuiltStep)
+        Label->setText(QStringLiteral("正在生成报表数据：%1 行").arg(count));
+    else if (step == LVXRowsLaidOutStep)
+        Label->setText(QStringLiteral("正在分页：%1 行").arg(count));
+    else if (step == LVXPagesWrittenStep)
+        Label->setText(QStringLiteral("正在导出：第 %1 页").arg(count));
+    StopIfCancelled();
 }
 
 bool TLVXReportSpace::Rebuild()

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 class TLVXReportSpace : public QWidget,
                         private ILVXPreviewEvents,
@@ -23,7 +24,7 @@ public:
     explicit TLVXReportSpace(TLVXPtr<ILVXEngine> engine, QWidget* parent = nullptr);
     ~TLVXReportSpace() override;
 
-    enum TBuildState { bsIdle = 0, bsBuildingResult = 1, bsPaginating = 2 };
+    enum TBuildState { bsIdle = 0, bsBuildingResult = 1, bsPaginating = 2, bsExporting = 3 };
 
     ILVXEngine* Engine() const { return FEngine.Get(); }
     ILVXPreview* Preview() const { return FPreview.Get(); }
@@ -56,12 +57,18 @@ public:
     bool FullBuild();
     // Builds the result again without laying it out; false on an error, shown as above.
     bool BuildResultOnly();
+    // Runs an export with the progress strip and its Cancel shown; true when it finished,
+    // false when cancelled. Other errors propagate.
+    bool RunExport(ILVXExporter* exporter, const std::string& description);
+    // Asks the running build or export to stop at its next step.
+    void Cancel() { FCancelRequested = true; }
 
     // The message of the last failed build, or empty.
     const QString& LastError() const { return FLastError; }
     QWidget* ProgressStrip() const { return ProgressPanel; }
     QProgressBar* ProgressBar() const { return Bar; }
     QLabel* ProgressLabel() const { return Label; }
+    QPushButton* CancelButton() const { return CancelBtn; }
 
     std::function<void()> OnBeforePreview;
     std::function<void()> OnAfterPreview;
@@ -76,6 +83,10 @@ private:
     void PageChanged() override;
     void ScaleChanged() override;
     void Progress(const std::string& text, bool finished) override;
+    void Advance(const std::string& step, std::int64_t done, std::int64_t total) override;
+    // Raises ELVXCancelled when the user asked to stop.
+    void StopIfCancelled();
+    void ShowCancelled();
     bool Rebuild() override;
     void PlaceProgressStrip();
     void ReleasePreview();
@@ -94,4 +105,6 @@ private:
     QWidget* ProgressPanel;
     QProgressBar* Bar;
     QLabel* Label;
+    QPushButton* CancelBtn;
+    bool FCancelRequested = false;
 };

@@ -289,6 +289,7 @@ public:
 class TFakeExporter : public TFakeObject<ILVXExporter> {
 public:
     using TFakeObject::TFakeObject;
+    void SetProgressHandler(ILVXProgressHandler* /*handler*/) override {}
     void SetMetaData(ILVXMetaData* m) override { Log(m ? "Exporter.MetaData" : "-"); }
     void SetDataStore(ILVXDataStore* s) override { Log(s ? "Exporter.DataStore" : "-"); }
     void SetParameters(ILVXParameters* p) override { Log(p ? "Exporter.Parameters" : "-"); }

@@ -7,6 +7,7 @@
 
 #include "CliCommands.h"
 #include "CliError.h"
+#include "CliProgress.h"
 #include "KDMEngineUtils.h"
 #include "KDMReportDataSource.h"
 #include "LVXDescriptionText.h"
@@ -79,19 +80,24 @@ int CommandReport(const std::vector<std::string>& args, std::ostream& out)
     TLVXReportObjects report(LVXEngine());
     report.MetaData->LoadFromFile(request.TemplateFile);
     FillReportDataStore(report.Store.Get(), model.Get());
-    if (!report.Build())
+    TCliProgress progress = TCliProgress::ForStandardError();
+    const bool built = report.Build(&progress);
+    progress.Finish();
+    if (!built)
         throw std::runtime_error("the report engine laid out no pages");
     out << report.Pages->PageCount() << " pages\n";
 
-    auto exporter = report.NewExporter();
+    auto exporter = report.NewExporter(&progress);
     if (request.Pdf) {
         exporter->Export("provider=pdfwriter; path=" + LVXDescriptionValue(*request.Pdf));
+        progress.Finish();
         out << "wrote " << *request.Pdf << "\n";
     }
     if (request.ImageFolder) {
-        const int images =
-            exporter->Export("provider=imagewriter; path=" +
-                                           LVXDescriptionValue(*request.ImageFolder) + "; type=png");
+        const int images = exporter->Export(
+            "provider=imagewriter; path=" + LVXDescriptionValue(*request.ImageFolder) +
+            "; type=png");
+        progress.Finish();
         out << "wrote " << images << " images to " << *request.ImageFolder << "\n";
     }
     return 0;

@@ -48,7 +48,7 @@ bool TLVXBuilder::Paginate(ILVXResultMatrix* result)
     if (Progress)
         Progress->Progress("正在分页", false);
     pages->Clear();
-    LVXPaginate(*result, *pages);
+    LVXPaginate(*result, *pages, Progress);
     if (Progress)
         Progress->Progress("分页完成", true);
     return true;

@@ -15,8 +15,8 @@
 
 #include "LVXPageSet.h"
 #include "LVXProviderDescription.h"
-#include "XlsWorkbook.h"
 #include "XlsAppendTarget.h"
+#include "XlsWorkbook.h"
 
 namespace {
 
@@ -260,11 +260,12 @@ void CheckColumns(const TLVXPageSet& pages)
     for (int i = 0; i < pages.PageCount(); ++i)
         for (const TCellRow& row : pages.PageCells(i))
             if (row.size() > MaxColumns)
-                throw ELVXEngine(QStringLiteral("报表第 %1 页有 %2 列，超过了 Excel 97 工作表的 %3 列")
-                                     .arg(i + 1)
-                                     .arg(row.size())
-                                     .arg(MaxColumns)
-                                     .toStdString());
+                throw ELVXEngine(
+                    QStringLiteral("报表第 %1 页有 %2 列，超过了 Excel 97 工作表的 %3 列")
+                        .arg(i + 1)
+                        .arg(row.size())
+                        .arg(MaxColumns)
+                        .toStdString());
 }
 
 std::string ErrorText(const QString& text)
@@ -298,7 +299,8 @@ void SaveWorkbook(const TXlsWorkbook& book, const QString& path)
 
 // The user's workbook keeps every one of its records; what cannot be kept so is refused
 // before the file is touched.
-void AppendToWorkbook(const TLVXPageSet& pages, const QString& path, bool sheetPerPage)
+void AppendToWorkbook(const TLVXPageSet& pages, const QString& path, bool sheetPerPage,
+                      ILVXProgressHandler* progress)
 {
     const QString where = QDir::toNativeSeparators(path);
     std::optional<TXlsAppendTarget> target;
@@ -313,7 +315,7 @@ void AppendToWorkbook(const TLVXPageSet& pages, const QString& path, bool sheetP
     }
     TXlsWorkbook additions;
     try {
-        LVXAddPageSheets(additions, pages, sheetPerPage, target->SheetNames());
+        LVXAddPageSheets(additions, pages, sheetPerPage, target->SheetNames(), progress);
     } catch (const EXlsError& error) {
         throw ELVXEngine("无法生成 Excel 工作表：" + std::string(error.what()));
     }
@@ -331,7 +333,7 @@ void AppendToWorkbook(const TLVXPageSet& pages, const QString& path, bool sheetP
 }  // namespace
 
 int LVXAddPageSheets(TXlsWorkbook& book, const TLVXPageSet& pages, bool sheetPerPage,
-                     const std::vector<std::string>& taken)
+                     const std::vector<std::string>& taken, ILVXProgressHandler* progress)
 {
     CheckColumns(pages);
     if (sheetPerPage) {
@@ -341,17 +343,23 @@ int LVXAddPageSheets(TXlsWorkbook& book, const TLVXPageSet& pages, bool sheetPer
             filler.AddPage(pages.PageCells(i), pages.PageColumnWidths(i), false);
             filler.Finish();
             sheets += filler.SheetCount();
+            if (progress)
+                progress->Advance(LVXPagesWrittenStep, i + 1, pages.PageCount());
         }
         return sheets;
     }
     TSheetFiller filler(book, "报表", taken);
-    for (int i = 0; i < pages.PageCount(); ++i)
+    for (int i = 0; i < pages.PageCount(); ++i) {
         filler.AddPage(pages.PageCells(i), pages.PageColumnWidths(i), true);
+        if (progress)
+            progress->Advance(LVXPagesWrittenStep, i + 1, pages.PageCount());
+    }
     filler.Finish();
     return filler.SheetCount();
 }
 
-int LVXWriteExcel(const TLVXPageSet& pages, const TLVXProviderDescription& description)
+int LVXWriteExcel(const TLVXPageSet& pages, const TLVXProviderDescription& description,
+                  ILVXProgressHandler* progress)
 {
     const std::string option = Lower(description.Value("option", "single"));
     if (option != "single" && option != "multi")
@@ -366,12 +374,12 @@ int LVXWriteExcel(const TLVXPageSet& pages, const TLVXProviderDescription& descr
         throw ELVXEngine("导出到 Excel 文件需要指定文件路径（path）");
 
     if (type == "append" && QFileInfo::exists(path)) {
-        AppendToWorkbook(pages, path, option == "multi");
+        AppendToWorkbook(pages, path, option == "multi", progress);
         return pages.PageCount();
     }
     TXlsWorkbook book;
     try {
-        LVXAddPageSheets(book, pages, option == "multi");
+        LVXAddPageSheets(book, pages, option == "multi", {}, progress);
     } catch (const EXlsError& error) {
         throw ELVXEngine("无法生成 Excel 工作表：" + std::string(error.what()));
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class ILVXProgressHandler;
 class TLVXPageSet;
 class TLVXProviderDescription;
 class TXlsWorkbook;
@@ -19,13 +20,15 @@ class TXlsWorkbook;
 // ELVXEngine for pages wider than a sheet.
 // `taken` names sheets of a workbook the new ones join.
 int LVXAddPageSheets(TXlsWorkbook& book, const TLVXPageSet& pages, bool sheetPerPage,
-                     const std::vector<std::string>& taken = {});
+                     const std::vector<std::string>& taken = {},
+                     ILVXProgressHandler* progress = nullptr);
 
 // Runs "path=…; option=single|multi; type=new|append|open"; the number of pages written.
 // Appending keeps every sheet of the existing workbook exactly as it was, or refuses with
 // the reason before the file is touched.
 // Raises ELVXEngine on a bad description or a file that cannot be read, written or opened.
-int LVXWriteExcel(const TLVXPageSet& pages, const TLVXProviderDescription& description);
+int LVXWriteExcel(const TLVXPageSet& pages, const TLVXProviderDescription& description,
+                  ILVXProgressHandler* progress = nullptr);
 
 // Opens a written file with the desktop's program for it; false when that failed.
 // Tests replace it to see what would be opened; an empty function restores the desktop.

@@ -16,7 +16,7 @@
 
 namespace {
 
-using TWriter = int (*)(const TLVXPageSet&, const TLVXProviderDescription&);
+using TWriter = int (*)(const TLVXPageSet&, const TLVXProviderDescription&, ILVXProgressHandler*);
 
 TWriter WriterOf(const TLVXProviderDescription& description)
 {
@@ -51,7 +51,7 @@ int TLVXExporter::Export(const std::string& providerDescription)
     if (!pages || pages->PageCount() == 0)
         throw ELVXEngine("报表还没有排出页面，没有可导出的内容");
     try {
-        return writer(*pages, *description);
+        return writer(*pages, *description, Progress);
     } catch (const ELVXEngine&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 
 class TLVXExporter final : public TLVXObject<ILVXExporter> {
 public:
+    void SetProgressHandler(ILVXProgressHandler* handler) override { Progress = handler; }
     // The writers need only the laid-out pages.
     void SetMetaData(ILVXMetaData* /*metaData*/) override {}
     void SetDataStore(ILVXDataStore* /*dataStore*/) override {}
@@ -17,4 +18,5 @@ public:
 
 private:
     TLVXPtr<ILVXPageContainer> Pages;
+    ILVXProgressHandler* Progress = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -126,19 +127,34 @@ void RemoveEarlierPages(const QDir& folder, const QString& type, const QStringLi
 
 }  // namespace
 
-int LVXWriteImages(const TLVXPageSet& pages, const TLVXProviderDescription& description)
+int LVXWriteImages(const TLVXPageSet& pages, const TLVXProviderDescription& description,
+                   ILVXProgressHandler* progress)
 {
     const QString type = ParseType(description);
     const int dpi = ParseDpi(description);
     const QDir folder(MakeFolder(description));
+    QTemporaryDir staging(folder.filePath(QStringLiteral(".pages-XXXXXX")));
+    if (!staging.isValid())
+        Fail(QStringLiteral("无法在 %1 中创建临时文件夹：%2")
+                 .arg(QDir::toNativeSeparators(folder.path()), staging.errorString()));
+    const QDir aside(staging.path());
     const int count = pages.PageCount();
     const int digits = std::max(3, static_cast<int>(QString::number(count).size()));
     QStringList written;
     for (int i = 0; i < count; ++i) {
         const QString name =
             QStringLiteral("page-%1.%2").arg(i + 1, digits, 10, QLatin1Char('0')).arg(type);
-        SaveImage(PageImage(pages, i, dpi), folder.filePath(name), type);
+        SaveImage(PageImage(pages, i, dpi), aside.filePath(name), type);
         written.push_back(name);
+        if (progress)
+            progress->Advance(LVXPagesWrittenStep, i + 1, count);
+    }
+    for (const QString& name : written) {
+        const QString target = folder.filePath(name);
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            Fail(QStringLiteral("无法替换图片 %1").arg(QDir::toNativeSeparators(target)));
+        if (!QFile::rename(aside.filePath(name), target))
+            Fail(QStringLiteral("无法写入图片 %1").arg(QDir::toNativeSeparators(target)));
     }
     RemoveEarlierPages(folder, type, written);
     return count;

@@ -53,43 +53,67 @@ void* TLVXPageSet::QueryInterface(const std::string& /*iid*/) noexcept
 void TLVXPageSet::Clear()
 {
     Pages.clear();
+    Pages.shrink_to_fit();
+    Made.clear();
+    Maker.reset();
     DocumentTitle.clear();
 }
 
 int TLVXPageSet::PageCount() const
 {
-    return static_cast<int>(Pages.size());
+    return static_cast<int>(Pages.size()) + (Maker ? Maker->PageCount() : 0);
 }
 
 void TLVXPageSet::AddPage(std::unique_ptr<TPage> page)
 {
+    if (Maker)
+        SetMaker(nullptr);
     Pages.push_back(std::move(page));
+}
+
+void TLVXPageSet::SetMaker(std::shared_ptr<const TMaker> maker)
+{
+    if (Maker)
+        for (int i = 0; i < Maker->PageCount(); ++i) Pages.push_back(Maker->MakePage(i));
+    Made.clear();
+    Maker = std::move(maker);
 }
 
 const TLVXPageSet::TPage* TLVXPageSet::PageAt(int index) const
 {
-    return index >= 0 && index < PageCount() ? Pages[index].get() : nullptr;
+    if (index < 0 || index >= PageCount())
+        return nullptr;
+    const int stored = static_cast<int>(Pages.size());
+    if (index < stored)
+        return Pages[index].get();
+    const auto kept = std::find_if(Made.begin(), Made.end(),
+                                   [index](const auto& made) { return made.first == index; });
+    if (kept != Made.end())
+        return kept->second.get();
+    if (static_cast<int>(Made.size()) >= KeptPages)
+        Made.erase(Made.begin());
+    Made.emplace_back(index, Maker->MakePage(index - stored));
+    return Made.back().second.get();
 }
 
 QSizeF TLVXPageSet::PageSize(int index) const
 {
     if (index < 0 || index >= PageCount())
         return {210, 297};
-    return Pages[index]->SizeMm;
+    const int stored = static_cast<int>(Pages.size());
+    return index < stored ? Pages[index]->SizeMm : Maker->PageSizeMm(index - stored);
 }
 
 const std::vector<std::vector<TLVXResultCell>>& TLVXPageSet::PageCells(int index) const
 {
-    if (index < 0 || index >= PageCount())
-        return NoCells;
-    return Pages[index]->Cells;
+    const TPage* page = PageAt(index);
+    return page ? page->Cells : NoCells;
 }
 
 const std::vector<int>& TLVXPageSet::PageColumnWidths(int index) const
 {
-    if (index < 0 || index >= PageCount())
-        return NoWidths;
-    return Pages[index]->ColumnWidths;
+    const TPage* page = PageAt(index);
+    return page ? page->ColumnWidths : NoWidths;
 }
 
 QRectF TLVXPageSet::FitPage(int index, const QRectF& area, double* pixelsPerMm) const
@@ -107,9 +131,10 @@ QRectF TLVXPageSet::FitPage(int index, const QRectF& area, double* pixelsPerMm) 
 
 void TLVXPageSet::PaintPage(int index, QPainter& painter, double pixelsPerMm) const
 {
-    if (index < 0 || index >= PageCount() || !(pixelsPerMm > 0))
+    const TPage* made = PageAt(index);
+    if (!made || !(pixelsPerMm > 0))
         return;
-    const TPage& page = *Pages[index];
+    const TPage& page = *made;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);

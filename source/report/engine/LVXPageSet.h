@@ -41,14 +41,31 @@ public:
     const QString& Title() const { return DocumentTitle; }
     void SetTitle(const QString& title) { DocumentTitle = title; }
 
-    // Filled by the builder's pagination.
+    // Filled by the builder's pagination: pages added whole, then those a maker lays out
+    // again each time one is asked for, so a report of thousands of pages never holds
+    // more than a few of them at once.
     struct TPage;
+    class TMaker {
+    public:
+        virtual ~TMaker() = default;
+        virtual int PageCount() const = 0;
+        virtual QSizeF PageSizeMm(int index) const = 0;
+        virtual std::unique_ptr<TPage> MakePage(int index) const = 0;
+    };
     void AddPage(std::unique_ptr<TPage> page);
-    // The laid-out page, or nullptr outside the range.
+    // The maker's pages follow those added; a maker set before is replaced, its pages
+    // made and kept first.
+    void SetMaker(std::shared_ptr<const TMaker> maker);
+    // The laid-out page, or nullptr outside the range. A made page stays valid while
+    // fewer than KeptPages other made pages are asked for.
     const TPage* PageAt(int index) const;
+    static constexpr int KeptPages = 8;
 
 private:
     std::vector<std::unique_ptr<TPage>> Pages;
+    std::shared_ptr<const TMaker> Maker;
+    // The pages made last, the newest at the back.
+    mutable std::vector<std::pair<int, std::unique_ptr<TPage>>> Made;
     QString DocumentTitle;
 };
 

@@ -9,6 +9,8 @@ namespace {
 
 using TPage = TLVXPageSet::TPage;
 
+constexpr std::size_t ProgressEvery = 2000;
+
 // A result made elsewhere as our matrix: leading heading rows become column titles.
 TLVXPtr<TLVXResultMatrix> Adopt(ILVXResultMatrix& result)
 {
@@ -40,11 +42,11 @@ bool IsTableBody(TLVXRowKind kind)
     return kind == TLVXRowKind::Data || kind == TLVXRowKind::Child || kind == TLVXRowKind::Total;
 }
 
-class TLayout {
-public:
-    TLayout(const TLVXResultMatrix& matrix, TLVXPageSet& pages) : Matrix(matrix), Pages(pages)
+// Where the table's columns and the body go on every page of a result.
+struct TPageFrame {
+    explicit TPageFrame(const TLVXResultMatrix& matrix)
     {
-        const TLVXPageSetup& setup = Matrix.Page;
+        const TLVXPageSetup& setup = matrix.Page;
         Size = QSizeF(setup.PageWidthMm(), setup.PageHeightMm());
         Left = setup.MarginLeftMm;
         Top = setup.MarginTopMm;
@@ -54,12 +56,173 @@ public:
             throw ELVXEngine("页边距过大，页面上没有可打印的区域");
         // The columns fill the printable width.
         double total = 0;
-        for (int c = 0; c < Matrix.ColumnCount(); ++c) total += Matrix.ColumnWidthMm(c);
+        for (int c = 0; c < matrix.ColumnCount(); ++c) total += matrix.ColumnWidthMm(c);
         X.push_back(Left);
-        for (int c = 0; c < Matrix.ColumnCount(); ++c)
-            X.push_back(X.back() + Matrix.ColumnWidthMm(c) * Width / total);
-        for (int c = 0; c < Matrix.ColumnCount(); ++c)
+        for (int c = 0; c < matrix.ColumnCount(); ++c)
+            X.push_back(X.back() + matrix.ColumnWidthMm(c) * Width / total);
+        for (int c = 0; c < matrix.ColumnCount(); ++c)
             Widths.push_back(LVXMmToPixels(X[c + 1] - X[c]));
+    }
+
+    QSizeF Size;
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Bottom = 0;
+    std::vector<double> X;
+    std::vector<int> Widths;
+};
+
+// A row as laid on a page: where it starts and how much of it the page shows.
+struct TPlacedRow {
+    int Row = 0;
+    float Y = 0;
+    float Height = 0;
+};
+
+// The pages of a result kept as the rows placed on each; a page's texts, rules and
+// cells are made from the result when the page is asked for.
+class TResultPages final : public TLVXPageSet::TMaker {
+public:
+    TResultPages(const TLVXResultMatrix& matrix, TPageFrame frame)
+        : Matrix(const_cast<TLVXResultMatrix*>(&matrix)), Frame(std::move(frame))
+    {
+    }
+
+    void StartPage() { Starts.push_back(Placed.size()); }
+    void Place(int row, double y, double height)
+    {
+        Placed.push_back({row, static_cast<float>(y), static_cast<float>(height)});
+    }
+    void Done()
+    {
+        Placed.shrink_to_fit();
+        Starts.shrink_to_fit();
+    }
+
+    int PageCount() const override { return static_cast<int>(Starts.size()); }
+    QSizeF PageSizeMm(int /*index*/) const override { return Frame.Size; }
+
+    std::unique_ptr<TPage> MakePage(int index) const override
+    {
+        auto page = std::make_unique<TPage>();
+        page->SizeMm = Frame.Size;
+        page->ColumnWidths = Frame.Widths;
+        const std::size_t end = index + 1 < PageCount() ? Starts[index + 1] : Placed.size();
+        for (std::size_t i = Starts[index]; i < end; ++i) MakeRow(*page, Placed[i]);
+        const int pages = PageCount();
+        PageLine(*page, Matrix->Header, Frame.Top - 7, Frame.Top - 1.5, index + 1, pages);
+        PageLine(*page, Matrix->Footer, Frame.Bottom + 2, Frame.Bottom + 1.5, index + 1, pages);
+        return page;
+    }
+
+private:
+    // Keeps the result alive as long as its pages can be made.
+    TLVXPtr<TLVXResultMatrix> Matrix;
+    TPageFrame Frame;
+    std::vector<TPlacedRow> Placed;
+    std::vector<std::size_t> Starts;  // each page's first placed row
+
+    static void AddText(TPage& page, const QRectF& rect, const QString& text, double fontPt,
+                        bool bold, int alignment)
+    {
+        TLVXPageItem item;
+        item.Kind = TLVXPageItem::TKind::Text;
+        item.RectMm = rect;
+        item.Text = text;
+        item.FontSizePt = fontPt;
+        item.Bold = bold;
+        item.Alignment = alignment;
+        page.Items.push_back(std::move(item));
+    }
+
+    double Height(int row) const
+    {
+        return std::min(Matrix->RowInfo(row).HeightMm, Frame.Bottom - Frame.Top);
+    }
+
+    void MakeRow(TPage& page, const TPlacedRow& placed) const
+    {
+        const int row = placed.Row;
+        const TLVXRowInfo& info = Matrix->RowInfo(row);
+        const double y = placed.Y;
+        std::vector<TLVXResultCell> cells = Matrix->RowCells(row);
+        if (info.Kind == TLVXRowKind::Plan) {
+            TLVXPageItem item;
+            item.Kind = TLVXPageItem::TKind::Plan;
+            item.RectMm = QRectF(Frame.Left, y, Frame.Width, placed.Height);
+            if (info.Plan >= 0 && info.Plan < static_cast<int>(Matrix->Plans.size()))
+                item.Plan = Matrix->Plans[info.Plan];
+            item.PlanSheet = info.PlanSheet;
+            page.Items.push_back(std::move(item));
+        } else {
+            const std::vector<double>& x = Frame.X;
+            for (int c = 0; c < Matrix->ColumnCount(); ++c) {
+                const TLVXResultCell& cell = cells[c];
+                if (cell.Covered)
+                    continue;
+                const int lastColumn = std::min(Matrix->ColumnCount(), c + cell.ColumnSpan);
+                double cellHeight = 0;
+                for (int r = row; r < std::min(Matrix->RowCount(), row + cell.RowSpan); ++r)
+                    cellHeight += Height(r);
+                const QRectF rect(x[c], y, x[lastColumn] - x[c], cellHeight);
+                if (info.Framed) {
+                    TLVXPageItem box;
+                    box.Kind = TLVXPageItem::TKind::Box;
+                    box.RectMm = rect;
+                    box.Shaded = cell.Header;
+                    page.Items.push_back(std::move(box));
+                }
+                AddText(page, rect, QString::fromStdString(cell.Text), info.FontSizePt, cell.Bold,
+                        cell.Alignment);
+            }
+        }
+        if (info.Kind != TLVXRowKind::Spacer) {
+            page.Cells.push_back(std::move(cells));
+            page.FramedRows.push_back(info.Framed);
+        }
+    }
+
+    static QString Numbered(QString text, int page, int pages)
+    {
+        text.replace(LVXPagePlaceholder, QString::number(page));
+        text.replace(LVXPagesPlaceholder, QString::number(pages));
+        return text;
+    }
+
+    // Page texts sit in the margins, so they take nothing from the body.
+    void PageLine(TPage& page, const TLVXPageText& text, double textTop, double ruleY, int number,
+                  int pages) const
+    {
+        if (text.IsEmpty())
+            return;
+        const double fontPt = std::max(7.0, Matrix->Page.FontSizePt - 1);
+        const QRectF rect(Frame.Left, textTop, Frame.Width, 5);
+        AddText(page, rect, Numbered(text.Left, number, pages), fontPt, false, 0);
+        AddText(page, rect, Numbered(text.Center, number, pages), fontPt, false, 1);
+        AddText(page, rect, Numbered(text.Right, number, pages), fontPt, false, 2);
+        if (text.Rule) {
+            TLVXPageItem line;
+            line.Kind = TLVXPageItem::TKind::Line;
+            line.RectMm =
+                QRectF(QPointF(Frame.Left, ruleY), QPointF(Frame.Left + Frame.Width, ruleY));
+            line.PenMm = 0.2;
+            page.Items.push_back(std::move(line));
+        }
+    }
+};
+
+class TLayout {
+public:
+    TLayout(const TLVXResultMatrix& matrix, TLVXPageSet& pages, ILVXProgressHandler* progress)
+        : Matrix(matrix),
+          Pages(pages),
+          Progress(progress),
+          Frame(matrix),
+          Laid(std::make_shared<TResultPages>(matrix, Frame)),
+          Top(Frame.Top),
+          Bottom(Frame.Bottom)
+    {
     }
 
     void Run()
@@ -68,26 +231,26 @@ public:
         for (int row = 0; row < count; row = UnitEnd(row)) Units.push_back(row);
         Units.push_back(count);
         MeasureKeeps();
-        for (std::size_t u = 0; u + 1 < Units.size(); ++u)
+        for (std::size_t u = 0; u + 1 < Units.size(); ++u) {
             PlaceUnit(Units[u], Units[u + 1], Keeps[u]);
-        if (Laid.empty())
+            if (Progress && (u % ProgressEvery == 0 || u + 2 == Units.size()))
+                Progress->Advance(LVXRowsLaidOutStep, Units[u + 1], count);
+        }
+        if (Laid->PageCount() == 0)
             NewPage();
-        AddPageTexts();
-        for (auto& page : Laid) Pages.AddPage(std::move(page));
+        Laid->Done();
+        Pages.SetMaker(std::move(Laid));
     }
 
 private:
     const TLVXResultMatrix& Matrix;
     TLVXPageSet& Pages;
-    QSizeF Size;
-    double Left = 0;
+    ILVXProgressHandler* Progress;
+    TPageFrame Frame;
+    std::shared_ptr<TResultPages> Laid;
     double Top = 0;
-    double Width = 0;
     double Bottom = 0;
-    std::vector<double> X;
-    std::vector<int> Widths;
-    std::vector<std::unique_ptr<TPage>> Laid;
-    TPage* Page = nullptr;
+    bool HasPage = false;
     double Y = 0;
     bool PageHasBody = false;
     // The column titles of the table being laid, repeated on its next pages.
@@ -209,11 +372,8 @@ private:
 
     void NewPage()
     {
-        auto page = std::make_unique<TPage>();
-        page->SizeMm = Size;
-        page->ColumnWidths = Widths;
-        Page = page.get();
-        Laid.push_back(std::move(page));
+        Laid->StartPage();
+        HasPage = true;
         Y = Top;
         PageHasBody = false;
     }
@@ -232,7 +392,7 @@ private:
         // What cannot share one page with the unit anyway is not kept with it.
         const double own = UnitMinHeight(begin, end);
         const double need = own + keep <= BodyHeight() ? own + keep : std::min(own, BodyHeight());
-        if (!Page || (PageHasBody && (first.NewPage || Y + need > Bottom + 1e-6)))
+        if (!HasPage || (PageHasBody && (first.NewPage || Y + need > Bottom + 1e-6)))
             BreakPage(first);
         for (int r = begin; r < end; ++r) {
             // A unit taller than a page is split between its rows.
@@ -249,100 +409,18 @@ private:
             for (int r : TitleRows) PlaceRow(r);
     }
 
-    void AddText(const QRectF& rect, const QString& text, double fontPt, bool bold, int alignment)
-    {
-        TLVXPageItem item;
-        item.Kind = TLVXPageItem::TKind::Text;
-        item.RectMm = rect;
-        item.Text = text;
-        item.FontSizePt = fontPt;
-        item.Bold = bold;
-        item.Alignment = alignment;
-        Page->Items.push_back(std::move(item));
-    }
-
     void PlaceRow(int row)
     {
-        const TLVXRowInfo& info = Info(row);
         const double height = std::min(Height(row), std::max(0.0, Bottom - Y));
-        const auto& cells = Matrix.RowCells(row);
-        if (info.Kind == TLVXRowKind::Plan) {
-            TLVXPageItem item;
-            item.Kind = TLVXPageItem::TKind::Plan;
-            item.RectMm = QRectF(Left, Y, Width, height);
-            if (info.Plan >= 0 && info.Plan < static_cast<int>(Matrix.Plans.size()))
-                item.Plan = Matrix.Plans[info.Plan];
-            item.PlanSheet = info.PlanSheet;
-            Page->Items.push_back(std::move(item));
-        } else {
-            for (int c = 0; c < Matrix.ColumnCount(); ++c) {
-                const TLVXResultCell& cell = cells[c];
-                if (cell.Covered)
-                    continue;
-                const int lastColumn = std::min(Matrix.ColumnCount(), c + cell.ColumnSpan);
-                double cellHeight = 0;
-                for (int r = row; r < std::min(Matrix.RowCount(), row + cell.RowSpan); ++r)
-                    cellHeight += Height(r);
-                const QRectF rect(X[c], Y, X[lastColumn] - X[c], cellHeight);
-                if (info.Framed) {
-                    TLVXPageItem box;
-                    box.Kind = TLVXPageItem::TKind::Box;
-                    box.RectMm = rect;
-                    box.Shaded = cell.Header;
-                    Page->Items.push_back(std::move(box));
-                }
-                AddText(rect, QString::fromStdString(cell.Text), info.FontSizePt, cell.Bold,
-                        cell.Alignment);
-            }
-        }
-        if (info.Kind != TLVXRowKind::Spacer) {
-            Page->Cells.push_back(cells);
-            Page->FramedRows.push_back(info.Framed);
-        }
+        Laid->Place(row, Y, height);
         Y += height;
         PageHasBody = true;
-    }
-
-    static QString Numbered(QString text, int page, int pages)
-    {
-        text.replace(LVXPagePlaceholder, QString::number(page));
-        text.replace(LVXPagesPlaceholder, QString::number(pages));
-        return text;
-    }
-
-    void PageLine(const TLVXPageText& text, double textTop, double ruleY, int page, int pages)
-    {
-        if (text.IsEmpty())
-            return;
-        const double fontPt = std::max(7.0, Matrix.Page.FontSizePt - 1);
-        const QRectF rect(Left, textTop, Width, 5);
-        AddText(rect, Numbered(text.Left, page, pages), fontPt, false, 0);
-        AddText(rect, Numbered(text.Center, page, pages), fontPt, false, 1);
-        AddText(rect, Numbered(text.Right, page, pages), fontPt, false, 2);
-        if (text.Rule) {
-            TLVXPageItem line;
-            line.Kind = TLVXPageItem::TKind::Line;
-            line.RectMm = QRectF(QPointF(Left, ruleY), QPointF(Left + Width, ruleY));
-            line.PenMm = 0.2;
-            Page->Items.push_back(std::move(line));
-        }
-    }
-
-    // Page texts sit in the margins, so they take nothing from the body.
-    void AddPageTexts()
-    {
-        const int pages = static_cast<int>(Laid.size());
-        for (int i = 0; i < pages; ++i) {
-            Page = Laid[i].get();
-            PageLine(Matrix.Header, Top - 7, Top - 1.5, i + 1, pages);
-            PageLine(Matrix.Footer, Bottom + 2, Bottom + 1.5, i + 1, pages);
-        }
     }
 };
 
 }  // namespace
 
-void LVXPaginate(ILVXResultMatrix& result, TLVXPageSet& pages)
+void LVXPaginate(ILVXResultMatrix& result, TLVXPageSet& pages, ILVXProgressHandler* progress)
 {
     TLVXPtr<TLVXResultMatrix> adopted;
     const TLVXResultMatrix* matrix = dynamic_cast<TLVXResultMatrix*>(&result);
@@ -350,6 +428,6 @@ void LVXPaginate(ILVXResultMatrix& result, TLVXPageSet& pages)
         adopted = Adopt(result);
         matrix = adopted.Get();
     }
-    TLayout(*matrix, pages).Run();
+    TLayout(*matrix, pages, progress).Run();
     pages.SetTitle(matrix->Title);
 }

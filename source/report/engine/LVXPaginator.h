@@ -7,5 +7,8 @@
 class TLVXPageSet;
 
 // Appends the pages of result to pages; a result made elsewhere is laid out as a plain
-// table. Raises ELVXEngine when the page setup leaves no room.
-void LVXPaginate(ILVXResultMatrix& result, TLVXPageSet& pages);
+// table. Raises ELVXEngine when the page setup leaves no room. The pages keep the result
+// and are made from it one at a time when asked for, so only the rows' places on the pages
+// are held besides it.
+void LVXPaginate(ILVXResultMatrix& result, TLVXPageSet& pages,
+                 ILVXProgressHandler* progress = nullptr);

@@ -22,7 +22,8 @@ constexpr int PdfResolution = 600;
 
 }  // namespace
 
-int LVXWritePdf(const TLVXPageSet& pages, const TLVXProviderDescription& description)
+int LVXWritePdf(const TLVXPageSet& pages, const TLVXProviderDescription& description,
+                ILVXProgressHandler* progress)
 {
     const QString path = QString::fromStdString(description.Value("path"));
     if (path.isEmpty())
@@ -36,7 +37,7 @@ int LVXWritePdf(const TLVXPageSet& pages, const TLVXProviderDescription& descrip
         writer.setResolution(PdfResolution);
         writer.setCreator(QStringLiteral("Terrava"));
         writer.setTitle(pages.Title().isEmpty() ? QStringLiteral("报表") : pages.Title());
-        written = LVXPaintPages(pages, writer, 0, pages.PageCount() - 1, true);
+        written = LVXPaintPages(pages, writer, 0, pages.PageCount() - 1, true, progress);
     }
     if (file.error() != QFileDevice::NoError)
         FailWriting(path, file.errorString());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "LVXInterface.h"
 #include "LVXPageSet.h"
 
 namespace {
@@ -63,7 +64,7 @@ void PaintOnePage(const TLVXPageSet& pages, int index, QPagedPaintDevice& device
 }  // namespace
 
 int LVXPaintPages(const TLVXPageSet& pages, QPagedPaintDevice& device, int first, int last,
-                  bool followPageSize)
+                  bool followPageSize, ILVXProgressHandler* progress)
 {
     first = std::max(first, 0);
     last = std::min(last, pages.PageCount() - 1);
@@ -80,6 +81,8 @@ int LVXPaintPages(const TLVXPageSet& pages, QPagedPaintDevice& device, int first
                 throw ELVXEngine("打印第 " + std::to_string(i + 1) + " 页时无法换页");
         }
         PaintOnePage(pages, i, device, painter);
+        if (progress)
+            progress->Advance(LVXPagesWrittenStep, i - first + 1, last - first + 1);
     }
     if (!painter.end())
         throw ELVXEngine("打印没有完成：打印设备报告了错误");

@@ -9,6 +9,7 @@ class QPrintDialog;
 class QPrinter;
 class QWidget;
 class TLVXPageSet;
+class ILVXProgressHandler;
 
 // Paints the pages first..last (zero-based, clamped) onto the device, one paper each.
 // With followPageSize the paper takes each page's size and orientation (PDF output);
@@ -16,7 +17,7 @@ class TLVXPageSet;
 // scaled to fit it and centred. The number of pages painted; ELVXEngine when the device
 // cannot be painted on.
 int LVXPaintPages(const TLVXPageSet& pages, QPagedPaintDevice& device, int first, int last,
-                  bool followPageSize);
+                  bool followPageSize, ILVXProgressHandler* progress = nullptr);
 
 // The same on a printer: PDF output follows the page sizes, a real printer keeps its paper.
 int LVXPrintPages(const TLVXPageSet& pages, QPrinter& printer, int first, int last);

@@ -454,12 +454,16 @@ private:
                     }
             }
             Context.LeaveRow();
-            if (++done % ProgressEvery == 0)
+            if (++done % ProgressEvery == 0 || done == static_cast<int>(rows.size())) {
                 Report(QStringLiteral("正在生成 %1：%2/%3")
                            .arg(band.Source)
                            .arg(done)
                            .arg(rows.size()),
                        false);
+                if (Progress)
+                    Progress->Advance(LVXRowsBuiltStep, done,
+                                      static_cast<std::int64_t>(rows.size()));
+            }
         }
         BuildTotals(band, spans, totals);
     }
@@ -589,7 +593,8 @@ private:
             cell.ColumnSpan = Columns;
             Matrix->SetCell(row, 0, cell);
         };
-        const QString grid = QStringLiteral("方格网图（%1 行 × %2 列）").arg(plan->Rows).arg(plan->Cols);
+        const QString grid =
+            QStringLiteral("方格网图（%1 行 × %2 列）").arg(plan->Rows).arg(plan->Cols);
         if (division.Sheets.empty()) {
             const double natural = plan->FitLayout(width, height).SizeMm.height() + 2;
             addRow(-1, band.HeightMm > 0 ? std::min(band.HeightMm, natural) : natural, false, grid);
@@ -601,8 +606,9 @@ private:
             addRow(-1, std::min(90.0, height / 3), false,
                    QStringLiteral("%1，共 %2 张").arg(grid).arg(sheets));
         for (int k = 0; k < sheets; ++k)
-            addRow(k, sheets > 1 ? height : division.SheetHeightMm, sheets > 1,
-                   QStringLiteral("%1 第 %2 张，比例 1:%3").arg(grid).arg(k + 1).arg(division.Scale));
+            addRow(
+                k, sheets > 1 ? height : division.SheetHeightMm, sheets > 1,
+                QStringLiteral("%1 第 %2 张，比例 1:%3").arg(grid).arg(k + 1).arg(division.Scale));
     }
 };
 

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "LVXGridPlan.h"
@@ -57,19 +59,41 @@ public:
     void SetColumnWidthMm(int column, double widthMm);
     double ColumnWidthMm(int column) const;
     const TLVXRowInfo& RowInfo(int row) const { return Rows[row]; }
-    const std::vector<TLVXResultCell>& RowCells(int row) const { return Cells[row]; }
+    // The cells of a row, made from the packed store.
+    std::vector<TLVXResultCell> RowCells(int row) const;
 
     TLVXPageSetup Page;
-    QString Title;  // the document's title, evaluated
+    QString Title;        // the document's title, evaluated
     TLVXPageText Header;  // evaluated, with the page placeholders
     TLVXPageText Footer;
     std::vector<std::shared_ptr<const TLVXGridPlan>> Plans;
 
 private:
+    // A cell as kept: its text in its block's text, flags in bits. A report of a million
+    // squares keeps ten million cells, so a cell takes 12 bytes instead of a string each.
+    struct TStoredCell {
+        std::uint32_t TextAt = 0;
+        std::uint32_t TextSize = 0;
+        std::uint8_t Flags = 0;
+        std::uint8_t Alignment = 0;
+    };
+    // Rows are kept in blocks, so that a growing report never copies all its cells at once.
+    struct TBlock {
+        std::vector<TStoredCell> Cells;
+        std::string Text;
+    };
+    static constexpr int BlockRows = 1024;
+
+    TStoredCell& Stored(int row, int column);
+    const TStoredCell& Stored(int row, int column) const;
+    TLVXResultCell Unpack(int row, int column) const;
+
     int Columns;
     std::vector<double> WidthsMm;
     std::vector<TLVXRowInfo> Rows;
-    std::vector<std::vector<TLVXResultCell>> Cells;
+    std::vector<TBlock> Blocks;
+    // Spans other than 1 x 1, by row * Columns + column; few cells have them.
+    std::unordered_map<std::int64_t, std::pair<int, int>> Spans;
 };
 
 // Pixels at 100 % (96 dpi) of a width in mm, as ColumnWidth and PageColumnWidths give it.

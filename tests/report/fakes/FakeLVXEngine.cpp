@@ -11,7 +11,7 @@
 #if !defined(FAKE_LVX_NO_EXPORT)
 FAKE_EXPORT const char* LVXEngineIdentity()
 {
-    return "LVXEngine 1";
+    return "LVXEngine 2";
 }
 #endif
 
