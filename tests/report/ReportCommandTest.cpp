@@ -233,6 +233,8 @@ TEST_F(ReportCommandTest, ToolWritesThePagesToPdfAndImages)
     EXPECT_NE(run.Output.find(std::to_string(pages) + " pages"), std::string::npos) << run.Output;
 
     EXPECT_EQ(PdfPages(pdf), pages);
+    // Standard error is a file here: no progress lines in it.
+    EXPECT_EQ(run.Errors, "");
     int pngs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(images)) {
         SCOPED_TRACE(entry.path().string());
@@ -242,6 +244,25 @@ TEST_F(ReportCommandTest, ToolWritesThePagesToPdfAndImages)
         ++pngs;
     }
     EXPECT_EQ(pngs, pages);
+}
+
+// On a terminal the tool tells how far it is: rows made and laid out, pages written, each
+// step up to its end; the report's own lines still come on standard output.
+TEST_F(ReportCommandTest, ToolShowsProgressOnATerminal)
+{
+    const std::string pdf = Folder.File("report.pdf");
+    // script gives the tool a terminal and copies what it writes there.
+    const TRun run = Run(
+        "script -qec " +
+        Quoted(std::string(TERRAVA_CLI) + " report " + Project() + " --pdf " + pdf) + " /dev/null");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    const int pages = PdfPages(pdf);
+    ASSERT_GT(pages, 0);
+    for (const std::string& line :
+         {std::string("building rows: "), std::string("laying out rows on pages: "),
+          "writing pages: " + std::to_string(pages) + "/" + std::to_string(pages) + " (100 %)"})
+        EXPECT_NE(run.Output.find(line), std::string::npos) << line << "\n" << run.Output;
+    EXPECT_NE(run.Output.find(std::to_string(pages) + " pages"), std::string::npos);
 }
 
 // A semicolon is as good a character in a path as any other.

@@ -117,13 +117,13 @@ void DrawSquare(QPainter& painter, QFont& font, const QRectF& rect, const TLVXPl
                                        -rect.width() * 0.06, -rect.height() * 0.06);
     // A subdivided square's children carry their own names when there is room for them.
     const bool childNames = subdivided && sideMm / square.ChildRow >= NameMinSideMm;
-    if (sideMm >= NameMinSideMm && !square.Name.isEmpty() && !childNames) {
+    if (sideMm >= NameMinSideMm && !square.Name.empty() && !childNames) {
         font.setBold(true);
         const int flags = subdivided ? (Qt::AlignHCenter | Qt::AlignTop) : Qt::AlignCenter;
         QRectF nameRect = inner;
         if (!subdivided && sideMm >= VolumeMinSideMm)
             nameRect.setBottom(inner.center().y());
-        DrawText(painter, font, nameRect, flags, square.Name, textPx);
+        DrawText(painter, font, nameRect, flags, QString::fromStdString(square.Name), textPx);
         font.setBold(false);
     }
     if (subdivided)
@@ -155,9 +155,9 @@ void TLVXGridPlan::PaintRange(QPainter& painter, QPointF gridTopLeftMm,
     for (const TLVXPlanSquare& square : Squares) {
         if (!range.Contains(square.Row, square.Col))
             continue;
-        const QRectF rect((gridTopLeftMm.x() + (square.Col - range.FirstCol) * sideMm) * pixelsPerMm,
-                          (gridTopLeftMm.y() + (square.Row - range.FirstRow) * sideMm) * pixelsPerMm,
-                          side, side);
+        const QRectF rect(
+            (gridTopLeftMm.x() + (square.Col - range.FirstCol) * sideMm) * pixelsPerMm,
+            (gridTopLeftMm.y() + (square.Row - range.FirstRow) * sideMm) * pixelsPerMm, side, side);
         DrawSquare(painter, font, rect, square, SideLength, pixelsPerMm, ruleMm, VolumeDecimals);
     }
     font.setBold(false);
@@ -166,8 +166,7 @@ void TLVXGridPlan::PaintRange(QPainter& painter, QPointF gridTopLeftMm,
         DrawText(painter, font, rect, text.Alignment, text.Text, sizeMm * pixelsPerMm);
     };
     painter.setPen(Qt::black);
-    for (const TLVXPlanText& label : Labels(gridTopLeftMm, layout, range))
-        draw(label, LabelTextMm);
+    for (const TLVXPlanText& label : Labels(gridTopLeftMm, layout, range)) draw(label, LabelTextMm);
     for (const TLVXPlanText& text : NodeTexts(gridTopLeftMm, layout, &range)) {
         // Construction heights stand out from the elevations; node numbers recede.
         painter.setPen(text.Kind == TLVXPlanText::TKind::Height   ? QColor(160, 0, 0)

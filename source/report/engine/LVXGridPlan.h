@@ -13,22 +13,27 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 class QFont;
 class QPainter;
+class QPainterPath;
 
 inline constexpr double LVXNoValue = std::numeric_limits<double>::quiet_NaN();
 
+// A plan holds one of these per square, a million on a large site: kept small (the name
+// as UTF-8 fits the string's own buffer, zero points need no more than float).
 struct TLVXPlanSquare {
     int Row = 0;
     int Col = 0;
-    QString Name;
-    double Cut = 0;  // shown as its absolute value
+    std::string Name;  // UTF-8
+    double Cut = 0;    // shown as its absolute value
     double Fill = 0;
     // Zero points in metres along an edge: AB and AD from A, CB and CD from C; -1 none.
-    std::array<double, 4> Zero{-1, -1, -1, -1};  // AB, CB, CD, AD
+    std::array<float, 4> Zero{-1, -1, -1, -1};  // AB, CB, CD, AD
     // Per corner A, B, C, D; LVXNoValue where the project has none (a blank elevation).
     std::array<double, 4> Height{LVXNoValue, LVXNoValue, LVXNoValue, LVXNoValue};
     std::array<double, 4> Natural{LVXNoValue, LVXNoValue, LVXNoValue, LVXNoValue};
@@ -36,8 +41,8 @@ struct TLVXPlanSquare {
     bool HasHeight = false;  // the source carries construction heights
     bool Counted = true;     // NeedCalc
     bool CanCalc = true;
-    int CalcMode = 0;  // 0 four corners; 1 AC diagonal; 2 BD diagonal
-    int ChildRow = 0;  // subdivision n (n x n children) when >= 2
+    std::int8_t CalcMode = 0;   // 0 four corners; 1 AC diagonal; 2 BD diagonal
+    std::int16_t ChildRow = 0;  // subdivision n (n x n children) when >= 2
     std::vector<TLVXPlanSquare> Children;
 };
 
@@ -47,7 +52,7 @@ struct TLVXPlanText {
     TKind Kind = TKind::Height;
     QString Text;
     QRectF RectMm;
-    QPointF NodeMm;  // the node it belongs to
+    QPointF NodeMm;     // the node it belongs to
     int Alignment = 0;  // Qt alignment flags
 };
 
@@ -100,6 +105,10 @@ public:
     double FigureMm = 1.8;
     // Set by Divide; without sheets the plan is fitted to the area it is drawn into.
     TLVXPlanDivision Division;
+    // The grid's turn from north in degrees, clockwise: its columns run along this
+    // bearing's right angle, its rows down from it. A turned grid's sheets show a north
+    // arrow; 0 draws none, as the paper's top is then north.
+    double RotationDeg = 0;
 
     bool IsEmpty() const { return Rows <= 0 || Cols <= 0; }
     // Room for the row numbers at the left and the column numbers above the grid, and
@@ -129,6 +138,12 @@ public:
     void PaintSheet(QPainter& painter, const QRectF& areaMm, double pixelsPerMm, int sheet) const;
     // Where the top-left node of a sheet goes in an area.
     QPointF SheetGridTopLeft(const QRectF& areaMm) const;
+    // The north arrow of a turned grid around centreMm, sizeMm long, pointing to north as
+    // it lies on the paper: its first point is the tip. Empty for a grid not turned.
+    QPainterPath NorthArrow(QPointF centreMm, double sizeMm) const;
+    // Where a sheet's north arrow stands in an area: at the right end of its title line.
+    static QPointF NorthArrowCentre(const QRectF& areaMm);
+    static constexpr double NorthArrowMm = 5;
 
     // The values of every node of the range of the grid and of its subdivided squares,
     // each node once: construction height upper left, design elevation upper right,

@@ -41,11 +41,12 @@ TLVXPlanSquare PlanSquare(TLVXDataContext& context, const QString& source, doubl
     square.Row = static_cast<int>(Number(context, source, QStringLiteral("Row"), 0));
     square.Col = static_cast<int>(Number(context, source, QStringLiteral("Col"), 0));
     if (context.HasField(source, QStringLiteral("Name")))
-        square.Name = context.FieldValue(source, QStringLiteral("Name")).ToText();
+        square.Name = context.FieldValue(source, QStringLiteral("Name")).ToText().toStdString();
     square.Cut = Number(context, source, QStringLiteral("ExcavationVolume"), 0);
     square.Fill = Number(context, source, QStringLiteral("FillingVolume"), 0);
     for (int i = 0; i < 4; ++i)
-        square.Zero[i] = Number(context, source, QLatin1String(zeroFields[i]), -1);
+        square.Zero[i] =
+            static_cast<float>(Number(context, source, QLatin1String(zeroFields[i]), -1));
     square.HasHeight = context.HasField(source, QLatin1String(heightFields[0]));
     // A corner's design elevation is its own, else the square's, else the project's.
     double squareDesign = Present(context, source, QStringLiteral("H0"));
@@ -61,8 +62,10 @@ TLVXPlanSquare PlanSquare(TLVXDataContext& context, const QString& source, doubl
     }
     square.Counted = Number(context, source, QStringLiteral("NeedCalc"), 1) != 0;
     square.CanCalc = Number(context, source, QStringLiteral("CanCalc"), 1) != 0;
-    square.CalcMode = static_cast<int>(Number(context, source, QStringLiteral("CalcMode"), 0));
-    square.ChildRow = static_cast<int>(Number(context, source, QStringLiteral("ChildRow"), 0));
+    square.CalcMode = static_cast<std::int8_t>(
+        std::clamp(Number(context, source, QStringLiteral("CalcMode"), 0), 0.0, 2.0));
+    square.ChildRow = static_cast<std::int16_t>(
+        std::clamp(Number(context, source, QStringLiteral("ChildRow"), 0), 0.0, 1000.0));
     return square;
 }
 
@@ -79,19 +82,24 @@ std::shared_ptr<TLVXGridPlan> LVXReadGridPlan(TLVXDataContext& context, const QS
     const double designElevation = context.HasSource(projectSource)
                                        ? Present(context, projectSource, QStringLiteral("H0"))
                                        : LVXNoValue;
+    // Squares are found by their key only to hang children on them.
+    const bool children = context.HasSource(childSource) &&
+                          context.HasField(childSource, QStringLiteral("PID")) &&
+                          context.RecordCount(childSource) > 0;
     std::map<QString, std::size_t> byId;
     const int count = context.RecordCount(squareSource);
+    plan->Squares.reserve(static_cast<std::size_t>(std::max(0, count)));
     for (int i = 0; i < count; ++i) {
         context.EnterRow(squareSource, i);
         plan->Squares.push_back(PlanSquare(context, squareSource, designElevation));
-        if (context.HasField(squareSource, QStringLiteral("ID")))
+        if (children && context.HasField(squareSource, QStringLiteral("ID")))
             byId[context.FieldValue(squareSource, QStringLiteral("ID")).ToText()] =
                 plan->Squares.size() - 1;
         context.LeaveRow();
         plan->Rows = std::max(plan->Rows, plan->Squares.back().Row);
         plan->Cols = std::max(plan->Cols, plan->Squares.back().Col);
     }
-    if (context.HasSource(childSource) && context.HasField(childSource, QStringLiteral("PID"))) {
+    if (children) {
         const int children = context.RecordCount(childSource);
         for (int i = 0; i < children; ++i) {
             context.EnterRow(childSource, i);

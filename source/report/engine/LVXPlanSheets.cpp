@@ -48,8 +48,8 @@ TLVXPlanDivision TLVXGridPlan::Divide(QSizeF pageMm, int fixedScale) const
         const TLVXPlanLayout& layout = division.Layout;
         const double side = layout.SideMm;
         const double width = pageMm.width() - LabelMm - 2 * layout.MarginMm.width();
-        const double height = pageMm.height() - SheetHeadMm - SheetFootMm - LabelMm -
-                              2 * layout.MarginMm.height();
+        const double height =
+            pageMm.height() - SheetHeadMm - SheetFootMm - LabelMm - 2 * layout.MarginMm.height();
         const int perCol = std::max(1, static_cast<int>(std::floor(width / side + 1e-9)));
         const int perRow = std::max(1, static_cast<int>(std::floor(height / side + 1e-9)));
         division.SheetCols = (Cols + perCol - 1) / perCol;
@@ -162,6 +162,19 @@ void TLVXGridPlan::PaintSheet(QPainter& painter, const QRectF& areaMm, double pi
         painter.drawLine(scaled(gridRect.topLeft()), scaled(gridRect.bottomLeft()));
     if (sheet.Right)
         painter.drawLine(scaled(gridRect.topRight()), scaled(gridRect.bottomRight()));
+    const QPainterPath north = NorthArrow(NorthArrowCentre(areaMm), NorthArrowMm);
+    if (!north.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QTransform toPixels;
+        toPixels.scale(pixelsPerMm, pixelsPerMm);
+        painter.setPen(QPen(Qt::black, std::max(0.5, 0.15 * pixelsPerMm)));
+        painter.setBrush(Qt::black);
+        painter.drawPath(toPixels.map(north));
+        // The letter beside it, clear of the arrow whichever way it turns.
+        const QPointF centre = NorthArrowCentre(areaMm);
+        PutText(painter, font, QRectF(centre - QPointF(NorthArrowMm / 2 + 4, 1.5), QSizeF(3.5, 3)),
+                Qt::AlignCenter, QStringLiteral("N"), FootTextMm, pixelsPerMm);
+    }
     painter.restore();
 
     const double footTop = gridRect.bottom() + layout.MarginMm.height() + 1;
@@ -181,8 +194,8 @@ void TLVXGridPlan::PaintSheetFoot(QPainter& painter, const QRectF& footMm,
 
     // The scale bar: a round length in metres of about 40 mm, in two halves.
     double metres = 1;
-    for (double candidate : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0,
-                             2000.0, 5000.0, 10000.0})
+    for (double candidate :
+         {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0})
         if (candidate * 1000 / Division.Scale <= 40)
             metres = candidate;
     const double barMm = metres * 1000 / Division.Scale;
@@ -198,8 +211,7 @@ void TLVXGridPlan::PaintSheetFoot(QPainter& painter, const QRectF& footMm,
             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("比例 1:%1").arg(Division.Scale),
             FootTextMm, px);
     for (const auto& [at, text] :
-         {std::pair{0.0, QStringLiteral("0")},
-          std::pair{barMm / 2, LVXFormatNumber(metres / 2)},
+         {std::pair{0.0, QStringLiteral("0")}, std::pair{barMm / 2, LVXFormatNumber(metres / 2)},
           std::pair{barMm, LVXFormatNumber(metres) + QStringLiteral(" m")}})
         PutText(painter, font, QRectF(bar.left() + at - 10, bar.bottom() + 0.3, 20, line),
                 Qt::AlignHCenter | Qt::AlignTop, text, FootTextMm * 0.9, px);

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <vector>
@@ -60,6 +61,16 @@ inline QString PdfText(const QString& path)
     if (!text.waitForFinished(30000) || text.exitCode() != 0)
         return {};
     return QString::fromUtf8(text.readAllStandardOutput()).remove(QLatin1Char(' '));
+}
+
+// The text pdftotext extracts keeping the layout, one string per line.
+inline QStringList PdfLayoutLines(const QString& path)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
 }  // namespace lvxtest

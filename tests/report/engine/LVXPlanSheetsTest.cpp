@@ -3,6 +3,11 @@
 // and each node's values once.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -28,7 +33,7 @@ TLVXGridPlan MakePlan(int rows, int cols, double side = 20)
             TLVXPlanSquare square;
             square.Row = r;
             square.Col = c;
-            square.Name = QStringLiteral("FG%1_%2").arg(r).arg(c);
+            square.Name = "FG" + std::to_string(r) + "_" + std::to_string(c);
             const std::pair<int, int> nodes[] = {{r, c}, {r, c + 1}, {r + 1, c + 1}, {r + 1, c}};
             for (int k = 0; k < 4; ++k) {
                 square.Natural[k] = natural(nodes[k].first, nodes[k].second);
@@ -89,9 +94,8 @@ TEST_P(LVXPlanSheets, EverySquareOnceOnLegibleSheetsThatFitThePage)
         // The sheet with its numbers, margins, head and foot fits the page.
         EXPECT_LE(TLVXGridPlan::LabelMm + 2 * layout.MarginMm.width() + cols * layout.SideMm,
                   Body.width() + 1e-9);
-        EXPECT_LE(TLVXGridPlan::SheetHeadMm + TLVXGridPlan::LabelMm +
-                      2 * layout.MarginMm.height() + rows * layout.SideMm +
-                      TLVXGridPlan::SheetFootMm,
+        EXPECT_LE(TLVXGridPlan::SheetHeadMm + TLVXGridPlan::LabelMm + 2 * layout.MarginMm.height() +
+                      rows * layout.SideMm + TLVXGridPlan::SheetFootMm,
                   Body.height() + 1e-9);
         // Neighbours name each other.
         const auto& all = division.Sheets;
@@ -105,14 +109,13 @@ TEST_P(LVXPlanSheets, EverySquareOnceOnLegibleSheetsThatFitThePage)
     EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int n) { return n == 1; }));
     // No sheet leaves room for another whole column or row while others follow.
     if (division.SheetCols > 1) {
-        EXPECT_GT(TLVXGridPlan::LabelMm + 2 * layout.MarginMm.width() +
-                      (widest + 1) * layout.SideMm,
-                  Body.width());
+        EXPECT_GT(
+            TLVXGridPlan::LabelMm + 2 * layout.MarginMm.width() + (widest + 1) * layout.SideMm,
+            Body.width());
     }
     if (division.SheetRows > 1) {
-        EXPECT_GT(TLVXGridPlan::SheetHeadMm + TLVXGridPlan::LabelMm +
-                      2 * layout.MarginMm.height() + (tallest + 1) * layout.SideMm +
-                      TLVXGridPlan::SheetFootMm,
+        EXPECT_GT(TLVXGridPlan::SheetHeadMm + TLVXGridPlan::LabelMm + 2 * layout.MarginMm.height() +
+                      (tallest + 1) * layout.SideMm + TLVXGridPlan::SheetFootMm,
                   Body.height());
     }
 }
@@ -164,8 +167,7 @@ TEST_P(LVXPlanSheets, NumbersApartAndEachNodesValuesOncePerSheet)
 
 INSTANTIATE_TEST_SUITE_P(Sites, LVXPlanSheets,
                          testing::Values(TSheetCase{3, 4, 20, 1000}, TSheetCase{3, 4, 10, 500},
-                                         TSheetCase{20, 30, 20, 1000},
-                                         TSheetCase{2, 150, 20, 1000},
+                                         TSheetCase{20, 30, 20, 1000}, TSheetCase{2, 150, 20, 1000},
                                          TSheetCase{300, 300, 20, 1000}));
 
 // A scale the user fixes is kept, legible or not.
@@ -178,6 +180,64 @@ TEST(LVXPlanSheetsScale, AFixedScaleIsKept)
         EXPECT_DOUBLE_EQ(division.Layout.SideMm, 20.0 * 1000 / scale);
     }
     EXPECT_EQ(plan.Divide(Body, 2000).Layout.NodeTextMm, 0);
+}
+
+// A grid turned from north shows where north is on each sheet, in the title line; an
+// unturned one shows nothing, the paper's top being north.
+TEST(LVXPlanSheetsNorth, TheArrowPointsToNorthOnTheTurnedSheet)
+{
+    TLVXGridPlan plan = MakePlan(20, 30);
+    plan.Division = plan.Divide(Body);
+    const QRectF area(QPointF(20, 18), Body);
+    const QPointF centre = TLVXGridPlan::NorthArrowCentre(area);
+    EXPECT_TRUE(plan.NorthArrow(centre, 5).isEmpty());
+    plan.RotationDeg = 360;
+    EXPECT_TRUE(plan.NorthArrow(centre, 5).isEmpty());
+
+    struct TTurn {
+        double Degrees;
+        QPointF Tip;  // from the centre, per mm of half length; y runs down the paper
+    };
+    const double r = std::sqrt(0.5);
+    for (const TTurn& turn : {TTurn{90, {-1, 0}}, TTurn{180, {0, 1}}, TTurn{-90, {1, 0}},
+                              TTurn{45, {-r, -r}}, TTurn{405, {-r, -r}}, TTurn{-135, {r, r}}}) {
+        SCOPED_TRACE(turn.Degrees);
+        plan.RotationDeg = turn.Degrees;
+        const QPainterPath arrow = plan.NorthArrow(centre, 5);
+        ASSERT_FALSE(arrow.isEmpty());
+        const QPointF tip = QPointF(arrow.elementAt(0)) - centre;
+        EXPECT_NEAR(tip.x(), turn.Tip.x() * 2.5, 1e-9);
+        EXPECT_NEAR(tip.y(), turn.Tip.y() * 2.5, 1e-9);
+        // Within the title line, clear of the column numbers and the grid.
+        const QRectF head(area.topLeft(), QSizeF(area.width(), TLVXGridPlan::SheetHeadMm));
+        EXPECT_TRUE(head.contains(arrow.boundingRect())) << arrow.boundingRect().top();
+    }
+}
+
+// The arrow is drawn on the sheet itself, not only computed.
+TEST(LVXPlanSheetsNorth, ATurnedSheetIsDrawnWithItsArrow)
+{
+    TLVXGridPlan plan = MakePlan(3, 4);
+    plan.Division = plan.Divide(Body);
+    const QRectF area(QPointF(0, 0), Body);
+    const double px = 4;
+    const auto dark = [&](double degrees) {
+        plan.RotationDeg = degrees;
+        QImage image((area.size() * px).toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        plan.PaintSheet(painter, area, px, 0);
+        painter.end();
+        // Dark pixels around the arrow's centre.
+        const QPointF centre = TLVXGridPlan::NorthArrowCentre(area) * px;
+        int count = 0;
+        for (int y = int(centre.y()) - 8; y <= int(centre.y()) + 8; ++y)
+            for (int x = int(centre.x()) - 8; x <= int(centre.x()) + 8; ++x)
+                count += qGray(image.pixel(x, y)) < 128;
+        return count;
+    };
+    EXPECT_EQ(dark(0), 0);
+    EXPECT_GT(dark(30), 40);
 }
 
 }  // namespace
