@@ -233,8 +233,9 @@ TEST_F(ReportCommandTest, ToolWritesThePagesToPdfAndImages)
     EXPECT_NE(run.Output.find(std::to_string(pages) + " pages"), std::string::npos) << run.Output;
 
     EXPECT_EQ(PdfPages(pdf), pages);
-    // Standard error is a file here: no progress lines in it.
-    EXPECT_EQ(run.Errors, "");
+    // Standard error is a file here: no progress lines in it (Qt may still warn there).
+    EXPECT_EQ(run.Errors.find("pages: "), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find('\r'), std::string::npos) << run.Errors;
     int pngs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(images)) {
         SCOPED_TRACE(entry.path().string());
@@ -252,7 +253,7 @@ TEST_F(ReportCommandTest, ToolShowsProgressOnATerminal)
 {
     const std::string pdf = Folder.File("report.pdf");
     // script gives the tool a terminal and copies what it writes there.
-    const TRun run = Run(
+    const TRun run = ::Run(
         "script -qec " +
         Quoted(std::string(TERRAVA_CLI) + " report " + Project() + " --pdf " + pdf) + " /dev/null");
     ASSERT_EQ(run.Status, 0) << run.Output;
