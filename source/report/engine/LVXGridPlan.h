@@ -25,7 +25,7 @@ class QPainterPath;
 inline constexpr double LVXNoValue = std::numeric_limits<double>::quiet_NaN();
 
 // A plan holds one of these per square, a million on a large site: kept small (the name
-// as UTF-8 fits the string's own buffer, zero points need no more than float).
+// as UTF-8 fits the string's own buffer).
 struct TLVXPlanSquare {
     int Row = 0;
     int Col = 0;
@@ -33,7 +33,7 @@ struct TLVXPlanSquare {
     double Cut = 0;    // shown as its absolute value
     double Fill = 0;
     // Zero points in metres along an edge: AB and AD from A, CB and CD from C; -1 none.
-    std::array<float, 4> Zero{-1, -1, -1, -1};  // AB, CB, CD, AD
+    std::array<double, 4> Zero{-1, -1, -1, -1};  // AB, CB, CD, AD
     // Per corner A, B, C, D; LVXNoValue where the project has none (a blank elevation).
     std::array<double, 4> Height{LVXNoValue, LVXNoValue, LVXNoValue, LVXNoValue};
     std::array<double, 4> Natural{LVXNoValue, LVXNoValue, LVXNoValue, LVXNoValue};

@@ -45,8 +45,7 @@ TLVXPlanSquare PlanSquare(TLVXDataContext& context, const QString& source, doubl
     square.Cut = Number(context, source, QStringLiteral("ExcavationVolume"), 0);
     square.Fill = Number(context, source, QStringLiteral("FillingVolume"), 0);
     for (int i = 0; i < 4; ++i)
-        square.Zero[i] =
-            static_cast<float>(Number(context, source, QLatin1String(zeroFields[i]), -1));
+        square.Zero[i] = Number(context, source, QLatin1String(zeroFields[i]), -1);
     square.HasHeight = context.HasField(source, QLatin1String(heightFields[0]));
     // A corner's design elevation is its own, else the square's, else the project's.
     double squareDesign = Present(context, source, QStringLiteral("H0"));
