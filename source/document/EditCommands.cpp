@@ -198,7 +198,7 @@ std::string TImportSurveyPoints::Text() const
 void TImportSurveyPoints::Apply(TProjectDocument& document)
 {
     TSquareGrid& grid = document.Grid();
-    auto table = grid.ProjectDatabase()->TableByName("SurveyPoint");
+    auto table = grid.ProjectDatabase()->TableByName(SurveyPointTableName);
     const int surface = Natural ? 0 : 1;
     for (int k = table->RecordCount() - 1; k >= 0; --k) {
         auto record = table->RecordAt(k);
@@ -235,7 +235,7 @@ void TImportSurveyPoints::Encode(TByteWriter& out) const
 
 std::size_t SurveyPointCount(IKDMModel& model, bool isNatural)
 {
-    auto table = model.TableOf("SurveyPoint", ProjectDatabaseName);
+    auto table = model.TableOf(SurveyPointTableName, ProjectDatabaseName);
     const int surface = isNatural ? 0 : 1;
     auto surfaceField = table->FieldIndex("Surface");
     std::size_t count = 0;

@@ -3,6 +3,7 @@
 #include "KDMEngineUtils.h"
 #include "KDMGridSettings.h"
 #include "ProjectFileLoader.h"
+#include "ProjectSchema.h"
 
 namespace {
 
@@ -246,8 +247,12 @@ void FillReportDataStore(ILVXDataStore* store, IKDMModel* model)
     auto database = model->DatabaseAt(0);
     const int tables = database->TableCount();
     for (int i = 0; i < tables; ++i) {
-        TLVXPtr<ILVXDataSource> source =
-            new TLVXKDMDataSource(database->TableAt(i)->DefaultView().Get());
+        auto table = database->TableAt(i);
+        // A survey may hold a million points: no report reads them, and a source holds an
+        // object per record.
+        if (table->Name() == SurveyPointTableName)
+            continue;
+        TLVXPtr<ILVXDataSource> source = new TLVXKDMDataSource(table->DefaultView().Get());
         store->AddDataSource(source.Get(), "", "", "", "");
     }
 }

@@ -197,7 +197,7 @@ TProjectSchemaStep ProjectSchemaStepToVersion3()
         InsertBeforeComputed(project, Field("OriginNorthing", "网格原点北坐标", dtFloat, "0"));
         InsertBeforeComputed(project, Field("Rotation", "网格旋转角", dtFloat, "0"));
         // The survey points the node elevations were taken from, as imported.
-        TKDMTableInfo points{"SurveyPoint", "测量点", {}};
+        TKDMTableInfo points{SurveyPointTableName, "测量点", {}};
         auto& f = points.Fields;
         f.push_back(AutoId());
         f.push_back(Field("Name", "点名", dtString));

@@ -10,6 +10,7 @@
 
 inline constexpr const char* ProjectDatabaseName = "EWC";
 inline constexpr const char* ProjectTemplateName = "Original";
+inline constexpr const char* SurveyPointTableName = "SurveyPoint";
 
 // The tables of the latest version (see ProjectSchemaHistory.h).
 std::vector<TKDMTableInfo> ProjectSchemaTables();
