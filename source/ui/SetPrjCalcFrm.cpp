@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -40,6 +41,9 @@ const QString InvalidPercentageMessage = QStringLiteral("您所输入的百分�
 const QString EmptyPercentageMessage = QStringLiteral("按土质百分比计算时百分比不能留空");
 const QString EmptyDesignHeightMessage = QStringLiteral("全局设计高度不能留空");
 const QString EmptySideMessage = QStringLiteral("边长不能留空");
+const std::array<QString, 3> EmptyPlacementMessages = {QStringLiteral("起点东坐标不能留空"),
+                                                       QStringLiteral("起点北坐标不能留空"),
+                                                       QStringLiteral("网格旋转角不能留空")};
 
 // Asks before the user checks it; checking it from code asks nothing.
 class TConfirmedCheckBox : public QCheckBox {
@@ -78,6 +82,21 @@ std::optional<double> PlainNumber(const QString& text)
     if (IsBlankText(utf8) || !IsFloatInputText(utf8))
         return std::nullopt;
     return ParseFloatText(utf8);
+}
+
+// A coordinate or angle: finite, so a run of digits too long for a double is refused.
+std::optional<double> FiniteNumber(const QString& text)
+{
+    auto value = PlainNumber(text);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+// Coordinates to the millimetre, in full: a false easting of 500 km shows as 500000.000.
+QString Metres(double value)
+{
+    return QString::number(value, 'f', 3);
 }
 
 // Only pasting gets a minus sign here; a negative share would hide an excess in the sum.
@@ -172,6 +191,11 @@ TSetCalFrm::TSetCalFrm(QWidget* parent) : QDialog(parent)
     CheckBoxSaddle->setToolTip(
         QStringLiteral("四角棱柱法对鞍形方格无解，不选时这些方格不计算、工程量按 0 计入合计"));
 
+    EditOriginEasting = FilteredEdit(TKeyFilter::SignedDecimal, 16, this);
+    EditOriginNorthing = FilteredEdit(TKeyFilter::SignedDecimal, 16, this);
+    EditRotation = FilteredEdit(TKeyFilter::SignedDecimal, 10, this);
+    EditRotation->setToolTip(QStringLiteral("网格绕起点逆时针转过的角度，0 时列向东、行向南"));
+
     CheckBoxPercentage = new QCheckBox(QStringLiteral("按土质分类百分比计算"), this);
     CheckBoxPercentage->setToolTip(QStringLiteral("勾选此项后，各方格单独设置的土质将失效"));
     EditSludge = FilteredEdit(TKeyFilter::UnsignedDecimal, 8, this);
@@ -213,6 +237,13 @@ TSetCalFrm::TSetCalFrm(QWidget* parent) : QDialog(parent)
     sideGrid->addWidget(CheckBoxSaddle, 1, 0, 1, 3, Qt::AlignLeft);
     sideGrid->setColumnStretch(2, 1);
 
+    auto* place = new QGroupBox(QStringLiteral("场地位置"), this);
+    auto* placeGrid = new QGridLayout(place);
+    AddField(placeGrid, 0, 0, QStringLiteral("起点东坐标 E(m)"), EditOriginEasting);
+    AddField(placeGrid, 0, 2, QStringLiteral("起点北坐标 N(m)"), EditOriginNorthing);
+    AddField(placeGrid, 1, 0, QStringLiteral("网格旋转角(°)"), EditRotation);
+    placeGrid->setColumnStretch(4, 1);
+
     auto* soil = new QGroupBox(this);
     auto* soilGrid = new QGridLayout(soil);
     soilGrid->addWidget(CheckBoxPercentage, 0, 0, 1, 4, Qt::AlignLeft);
@@ -232,6 +263,7 @@ TSetCalFrm::TSetCalFrm(QWidget* parent) : QDialog(parent)
     body->addLayout(name);
     body->addWidget(design);
     body->addWidget(side);
+    body->addWidget(place);
     body->addWidget(soil);
     body->addWidget(extra);
     LayOutDialog(*this, body, ButtonOK, ButtonCancel);
@@ -246,6 +278,11 @@ void TSetCalFrm::Initialize(const TSquareGrid& grid)
     EditSide->setText(QString::number(grid.SideLength()));
     EditExcavation->setText(General(grid.ExtraExcavationVolume()));
     EditFill->setText(General(grid.ExtraFillingVolume()));
+    OpenedPlacement = {grid.OriginEasting(), grid.OriginNorthing(), grid.Rotation()};
+    OpenedPlacementTexts = {Metres(OpenedPlacement[0]), Metres(OpenedPlacement[1]),
+                            General(OpenedPlacement[2])};
+    auto edits = PlacementEdits();
+    for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(OpenedPlacementTexts[i]);
 
     CheckBoxAutoH0->setChecked(grid.AutoH0());
     CheckBoxAutoH0Click();
@@ -295,6 +332,20 @@ TProjectSettings TSetCalFrm::Settings() const
         }
     }
 
+    std::array<double, 3> placement{};
+    auto placementEdits = PlacementEdits();
+    for (std::size_t i = 0; i < placement.size(); ++i) {
+        const QString text = placementEdits[i]->text();
+        if (text == OpenedPlacementTexts[i]) {
+            placement[i] = OpenedPlacement[i];
+            continue;
+        }
+        auto value = FiniteNumber(text);
+        if (!value)
+            throw std::invalid_argument(Utf8(InvalidFloatMessage));
+        placement[i] = *value;
+    }
+
     TProjectSettings settings;
     settings.Name = values.Name;
     settings.H0 = values.H0;
@@ -305,6 +356,9 @@ TProjectSettings TSetCalFrm::Settings() const
     settings.Split = values.Split;
     settings.Shares = values.Shares;
     settings.SaddleByPrisms = values.SaddleByPrisms;
+    settings.OriginEasting = placement[0];
+    settings.OriginNorthing = placement[1];
+    settings.Rotation = placement[2];
     return settings;
 }
 
@@ -328,6 +382,7 @@ void TSetCalFrm::ButtonOKClick()
     bool ok = CheckPercentages();
     ok = CheckDesignHeight() && ok;
     ok = CheckSide() && ok;
+    ok = CheckPlacement() && ok;
     ok = CheckExtraVolume(EditExcavation) && ok;
     ok = CheckExtraVolume(EditFill) && ok;
     if (ok)
@@ -390,6 +445,27 @@ bool TSetCalFrm::CheckSide()
         return false;
     }
     return CheckPositiveInteger(EditSide->text(), this).has_value();
+}
+
+std::array<QLineEdit*, 3> TSetCalFrm::PlacementEdits() const
+{
+    return {EditOriginEasting, EditOriginNorthing, EditRotation};
+}
+
+bool TSetCalFrm::CheckPlacement()
+{
+    bool ok = true;
+    auto edits = PlacementEdits();
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        if (IsBlank(edits[i]->text())) {
+            ShowMessage(EmptyPlacementMessages[i], this);
+            ok = false;
+        } else if (!FiniteNumber(edits[i]->text())) {
+            ShowMessage(InvalidFloatMessage, this);
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 bool TSetCalFrm::CheckExtraVolume(const QLineEdit* edit)

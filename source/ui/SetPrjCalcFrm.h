@@ -1,11 +1,13 @@
 // The project settings dialog: the report name, the site's design elevation and whether
-// it is computed, the side of the squares, the soil split and the extra cut and fill.
+// it is computed, the side of the squares, the grid's place in the world, the soil split
+// and the extra cut and fill.
 #pragma once
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <array>
 
 #include "EditCommands.h"
 
@@ -42,6 +44,10 @@ public:
     QCheckBox* CheckBoxPercentage;
     // Saddles by triangular prisms instead of counting as 0.
     QCheckBox* CheckBoxSaddle;
+    // The first node's easting and northing (m) and the grid's turn (degrees).
+    QLineEdit* EditOriginEasting;
+    QLineEdit* EditOriginNorthing;
+    QLineEdit* EditRotation;
     QLineEdit* EditSludge;
     QLineEdit* EditEarthWork;
     QLineEdit* EditStoneSong;
@@ -63,4 +69,11 @@ private:
     bool CheckDesignHeight();
     bool CheckSide();
     bool CheckExtraVolume(const QLineEdit* edit);
+    bool CheckPlacement();
+    std::array<QLineEdit*, 3> PlacementEdits() const;
+
+    // The placement as opened: a text left as shown keeps the stored value to the last
+    // digit, not only to the digits shown.
+    std::array<double, 3> OpenedPlacement{};
+    std::array<QString, 3> OpenedPlacementTexts;
 };

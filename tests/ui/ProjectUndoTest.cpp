@@ -51,6 +51,18 @@ TEST_F(ProjectUndoTest, EveryKindOfEditIsUndoneAndRedoneByTheEditMenu)
              });
              form->SetPrjCalc();
          }},
+        {"placement",
+         [&] {
+             Prompts.Dialogs.push_back([](QDialog& dialog) {
+                 auto& settings = dynamic_cast<TSetCalFrm&>(dialog);
+                 settings.EditOriginEasting->setText("500000.125");
+                 settings.EditOriginNorthing->setText("3380000");
+                 settings.EditRotation->setText("30");
+                 settings.ButtonOKClick();
+                 return settings.result();
+             });
+             form->SetPrjCalc();
+         }},
         {"clear design", [&] { form->RunEdit(std::make_unique<TClearDesign>()); }},
         {"filled-in subdivision",
          [&] { form->RunEdit(std::make_unique<TSubdivideSquare>(1, 3, 2, true)); }},

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 #include "GridTestSupport.h"
@@ -77,10 +78,12 @@ TEST_F(SettingsDialogTest, ShowsTheControlsWithTheirTexts)
     EXPECT_TRUE(groups.contains("设计标高"));
     EXPECT_TRUE(groups.contains("场地边长"));
     EXPECT_TRUE(groups.contains("其他挖填土方"));
+    EXPECT_TRUE(groups.contains("场地位置"));
     QStringList labels;
     for (const QLabel* label : Form->findChildren<QLabel*>()) labels << label->text();
     for (const char* label : {"报表名称", "场地总设计标高(m)", "场地边长(m)", "淤泥(%)", "土方(%)",
-                              "松次石(%)", "普坚石(%)", "挖方量(m3)", "填方量(m3)"})
+                              "松次石(%)", "普坚石(%)", "挖方量(m3)", "填方量(m3)",
+                              "起点东坐标 E(m)", "起点北坐标 N(m)", "网格旋转角(°)"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label;
     EXPECT_EQ(Form->CheckBoxAutoH0->text(), "自动计算");
     EXPECT_EQ(Form->CheckBoxOvercast->text(), "覆盖所有已设置的设计标高");
@@ -305,6 +308,8 @@ TEST_F(SettingsDialogTest, SaveSettingsWritesNothingWhenAValueDoesNotConvert)
         {"design height", &TSetCalFrm::EditDesignHeight, "1-2"},
         {"extra fill", &TSetCalFrm::EditFill, "(12+3)*2"},
         {"percentage", &TSetCalFrm::EditStonePu, "1.2.3"},
+        {"northing", &TSetCalFrm::EditOriginNorthing, "1-2"},
+        {"rotation beyond a double", &TSetCalFrm::EditRotation, QString(400, '9')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -319,6 +324,89 @@ TEST_F(SettingsDialogTest, SaveSettingsWritesNothingWhenAValueDoesNotConvert)
         EXPECT_EQ(Grid.H0(), "10");
         EXPECT_FALSE(Grid.AutoH0());
         EXPECT_FALSE(Grid.CalcWithSoilComposition());
+        EXPECT_EQ(Grid.OriginNorthing(), 0);
+        EXPECT_EQ(Grid.Rotation(), 0);
+    }
+}
+
+// Survey coordinates are large: shown in full to the millimetre, in a field wide enough to
+// read them, and a value left as shown is kept to its last digit.
+TEST_F(SettingsDialogTest, PlacementOpensInFullAndKeepsWhatIsNotEdited)
+{
+    EXPECT_EQ(Form->EditOriginEasting->text(), "0.000");
+    EXPECT_EQ(Form->EditOriginNorthing->text(), "0.000");
+    EXPECT_EQ(Form->EditRotation->text(), "0");
+
+    Grid.SetOriginEasting(500000.1234567);
+    Grid.SetOriginNorthing(3380123.0004);
+    Grid.SetRotation(12.5);
+    Open();
+    EXPECT_EQ(Form->EditOriginEasting->text(), "500000.123");
+    EXPECT_EQ(Form->EditOriginNorthing->text(), "3380123.000");
+    EXPECT_EQ(Form->EditRotation->text(), "12.5");
+    for (QLineEdit* edit : {Form->EditOriginEasting, Form->EditOriginNorthing}) {
+        const int room =
+            edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
+        EXPECT_GE(room, edit->fontMetrics().horizontalAdvance("-9999999.999"));
+    }
+
+    Form->EditRotation->setText("-30");
+    Form->ButtonOKClick();
+    ASSERT_EQ(Form->result(), QDialog::Accepted);
+    Form->SaveSettings(Grid);
+    EXPECT_EQ(Grid.OriginEasting(), 500000.1234567);
+    EXPECT_EQ(Grid.OriginNorthing(), 3380123.0004);
+    EXPECT_EQ(Grid.Rotation(), -30);
+}
+
+TEST_F(SettingsDialogTest, EditedPlacementIsSavedAndOpensAgain)
+{
+    Form->EditOriginEasting->setText("500123.456");
+    Form->EditOriginNorthing->setText("-3380000.5");
+    Form->EditRotation->setText("359.25");
+    Form->ButtonOKClick();
+    ASSERT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_TRUE(Prompts.Shown.empty());
+    Form->SaveSettings(Grid);
+    EXPECT_EQ(Grid.OriginEasting(), 500123.456);
+    EXPECT_EQ(Grid.OriginNorthing(), -3380000.5);
+    EXPECT_EQ(Grid.Rotation(), 359.25);
+
+    TSetCalFrm again;
+    again.Initialize(*Project.Reopen());
+    EXPECT_EQ(again.EditOriginEasting->text(), "500123.456");
+    EXPECT_EQ(again.EditOriginNorthing->text(), "-3380000.500");
+    EXPECT_EQ(again.EditRotation->text(), "359.25");
+}
+
+TEST_F(SettingsDialogTest, OKChecksThePlacementLikeTheOtherFields)
+{
+    struct TCase {
+        const char* Name;
+        QString Easting, Northing, Rotation;
+        QStringList Messages;
+    };
+    const QString number = "输入的浮点数不合法";
+    const TCase cases[] = {
+        {"all blank",
+         "",
+         " ",
+         "",
+         {"起点东坐标不能留空", "起点北坐标不能留空", "网格旋转角不能留空"}},
+        {"misplaced minus and two points", "500-1", "1.2.3", "0", {number, number}},
+        {"too long for a double", "1", "2", QString(400, '9'), {number}},
+        {"negative and fractional", "-0.5", "3380000.", "-45", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedPromptsScope scope;
+        Open();
+        Form->EditOriginEasting->setText(c.Easting);
+        Form->EditOriginNorthing->setText(c.Northing);
+        Form->EditRotation->setText(c.Rotation);
+        Form->ButtonOKClick();
+        EXPECT_EQ(scope.Prompts.Messages(), c.Messages);
+        EXPECT_EQ(Form->result() == QDialog::Accepted, c.Messages.isEmpty());
     }
 }
 
@@ -459,6 +547,8 @@ TEST_F(SettingsDialogTest, FieldsKeepOutWhatTheyCannotHold)
         {Form->EditSide, "2-0.5", "205"},
         {Form->EditSludge, "-3.5%", "3.5"},
         {Form->EditExcavation, "(1,2+3)*2 m", "(12+3)*2"},
+        {Form->EditOriginEasting, "E 500,000.5e3", "500000.53"},
+        {Form->EditRotation, "-12.5°", "-12.5"},
     };
     for (const auto& c : cases) {
         c.Edit->clear();
