@@ -5,6 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "BoundedFile.h"
 #include "DecimalText.h"
 #include "SurveyTextDecoding.h"
@@ -257,4 +259,29 @@ TSurveyPointFile ReadSurveyPoints(const std::string& fileName, const TSurveyRead
     if (!file.Ok())
         throw ESurveyFile(fileName, 0, "", BoundedFileReason(file, MaxSurveyFileBytes));
     return ParseSurveyPoints(file.Bytes, fileName, options);
+}
+
+TSurveyPointFile PreviewSurveyPoints(const std::string& fileName, TSurveyLayout layout,
+                                     std::size_t maxBytes)
+{
+    int fd = -1;
+    TBoundedFile file = OpenBoundedFile(fileName, MaxSurveyFileBytes, fd);
+    if (!file.Ok() || fd < 0)
+        throw ESurveyFile(fileName, 0, "", BoundedFileReason(file, MaxSurveyFileBytes));
+    std::string bytes(maxBytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    // A line cut short would read as a bad one, or split a character in two.
+    if (got == maxBytes) {
+        auto end = bytes.rfind('\n');
+        bytes.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    return ParseSurveyPoints(bytes, fileName, {layout, true});
 }

@@ -7,6 +7,7 @@
 // without any number is a header. UTF-8 or GB18030 text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ TSurveyPointFile ParseSurveyPoints(std::string_view bytes, const std::string& fi
                                    const TSurveyReadOptions& options);
 // Only a regular file of at most MaxSurveyFileBytes is read.
 TSurveyPointFile ReadSurveyPoints(const std::string& fileName, const TSurveyReadOptions& options);
+
+// The points of the file's first lines as the import would read them, bad lines left
+// out and listed, for a preview before the import: reads at most maxBytes, up to the last
+// whole line within them. Raises ESurveyFile as ReadSurveyPoints.
+TSurveyPointFile PreviewSurveyPoints(const std::string& fileName, TSurveyLayout layout,
+                                     std::size_t maxBytes = 16384);
 
 // Some ten million points: far beyond a survey, bounded so a wrong file cannot exhaust
 // memory.

@@ -41,6 +41,7 @@
 #include "ReportFrm.h"
 #include "ResultLabels.h"
 #include "SquareGrid.h"
+#include "SurveyImportFrm.h"
 #include "UserPrompts.h"
 #include "WorkingCopy.h"
 #include "reportFram.h"
@@ -158,6 +159,7 @@ void TMainForm::CreateActions()
     acFileClose = make("关闭(&C)", {}, &TMainForm::acFileCloseExecute);
     acImportNatural = make("导入自然标高矩阵(&I)...", {}, &TMainForm::acImportNaturalExecute);
     acImportDesign = make("导入设计标高矩阵(&D)...", {}, &TMainForm::acImportDesignExecute);
+    acImportPoints = make("导入测量点(&P)...", {}, &TMainForm::acImportPointsExecute);
     acFileExit = make("退出(&E)", {}, nullptr);
     // Exit closes the main window, so an open project is asked about before it goes.
     connect(acFileExit, &QAction::triggered, this, &QWidget::close);
@@ -168,6 +170,7 @@ void TMainForm::CreateActions()
     SetHint(acFileClose, "关闭|关闭当前工程");
     SetHint(acImportNatural, "导入自然标高|从 CSV 文件导入全部角点的自然标高");
     SetHint(acImportDesign, "导入设计标高|从 CSV 文件导入全部角点的设计标高");
+    SetHint(acImportPoints, "导入测量点|从测量点文件插值得到角点的自然标高或设计标高");
     SetHint(acFileExit, "退出|退出程序");
     acFileNew->setIcon(ActionIcon(TActionIcon::New));
     acFileOpen->setIcon(ActionIcon(TActionIcon::Open));
@@ -249,6 +252,7 @@ void TMainForm::CreateMenus()
     FileMenu->addSeparator();
     MenuItem(FileMenu, acImportNatural, {});
     MenuItem(FileMenu, acImportDesign, {});
+    MenuItem(FileMenu, acImportPoints, {});
     FileMenu->addSeparator();
     MenuItem(FileMenu, acFileExit, {});
     EditMenu = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
@@ -513,8 +517,9 @@ void TMainForm::UpdateActions()
     bool open = ProjectWindowCount() > 0;
     acFileNew->setEnabled(!open);
     acFileOpen->setEnabled(!open);
-    for (QAction* action : {acFileSave, acFileSaveAs, acFileClose, acSwitchGraphicAndGrid,
-                            acExportExcel, acReport, acSetPrjCalc, acImportNatural, acImportDesign})
+    for (QAction* action :
+         {acFileSave, acFileSaveAs, acFileClose, acSwitchGraphicAndGrid, acExportExcel, acReport,
+          acSetPrjCalc, acImportNatural, acImportDesign, acImportPoints})
         action->setEnabled(open);
     if (!open)
         acSwitchGraphicAndGrid->setChecked(false);
@@ -657,6 +662,34 @@ void TMainForm::ImportElevations(bool natural)
                         .arg((grid.RowCount() + 1LL) * (grid.ColCount() + 1LL)) +
                     what + QStringLiteral("。"),
                 this);
+}
+
+// The file is read and the nodes interpolated before anything is written; one command
+// then writes them all.
+void TMainForm::acImportPointsExecute()
+{
+    TProjectForm* form = ProjectWindow();
+    if (!form || !form->CommitEdits())
+        return;
+    auto file = UserPrompts().ChooseOpenFile(
+        this, {QStringLiteral("导入测量点"),
+               QStringLiteral("测量点文件 (*.csv *.txt *.dat)|*.csv *.txt *.dat|所有文件 (*)|*")});
+    if (!file)
+        return;
+    TSurveyImportFrm dialog(*file, this);
+    if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    std::optional<TPointImportSummary> summary;
+    try {
+        summary = form->ImportSurveyPoints(file->toStdString(), dialog.Options());
+    } catch (const std::exception& error) {
+        ShowMessage(QStringLiteral("测量点无法导入，工程未作改动：\n") +
+                        QString::fromStdString(error.what()),
+                    this);
+        return;
+    }
+    if (summary)
+        ShowMessage(QString::fromStdString(PointImportReport(*summary)), this);
 }
 
 void TMainForm::acHelpExecute()

@@ -81,6 +81,7 @@ public:
     // Node elevations of the open project from a CSV matrix.
     void acImportNaturalExecute();
     void acImportDesignExecute();
+    void acImportPointsExecute();
     // The user guide in its window.
     void acHelpExecute();
     void acExportExcelExecute();
@@ -92,7 +93,7 @@ public:
     QAction *acFileNew, *acFileOpen, *acFileSave, *acFileSaveAs, *acFileClose, *acFileExit;
     QAction *acSwitchGraphicAndGrid, *acSetPrjCalc, *acReport, *acExportExcel, *acCallCalc;
     QAction *acAbout, *acShowSystlb, *acShowPrjtlb, *acShowCalcResulttlb, *acShowStatus;
-    QAction *acHelp, *acImportNatural, *acImportDesign;
+    QAction *acHelp, *acImportNatural, *acImportDesign, *acImportPoints;
     // Undo and redo of the active project's edits, and its undo history.
     QAction *acUndo, *acRedo, *acShowUndoHistory;
     QUndoGroup* UndoGroup;

@@ -269,6 +269,15 @@ bool TProjectForm::ImportElevations(bool natural,
     return ran;
 }
 
+std::optional<TPointImportSummary> TProjectForm::ImportSurveyPoints(
+    const std::string& fileName, const TPointImportOptions& options)
+{
+    TPointImport import = PreparePointImport(Grid(), fileName, options);
+    if (!RunEdit(std::move(import.Command)))
+        return std::nullopt;
+    return std::move(import.Summary);
+}
+
 void TProjectForm::PlaceViews()
 {
     DrawingView->Place(rect(), DockHeight);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GridChangeDispatcher.h"
+#include "PointImport.h"
 #include "ProjectDocument.h"
 
 class QAction;
@@ -70,6 +71,11 @@ public:
     // A whole matrix of node elevations, (rows + 1) lines of (cols + 1) values, as one
     // command; false, after showing why, when it was refused.
     bool ImportElevations(bool natural, const std::vector<std::vector<std::string>>& matrix);
+    // Survey points onto the nodes of one surface, as one command. Raises ESurveyFile, the
+    // project as it was, for a file that cannot be imported; nothing, after showing why,
+    // when the command was refused.
+    std::optional<TPointImportSummary> ImportSurveyPoints(const std::string& fileName,
+                                                          const TPointImportOptions& options);
     bool TableShown() const;
     // The project's figures into the main window's result labels.
     void WriteResultLabels();
