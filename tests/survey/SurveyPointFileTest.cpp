@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "LocalFiles.h"
 
 #include "SurveyDuplicates.h"
 #include "SurveyPointFile.h"
@@ -146,6 +149,43 @@ TEST(SurveyPointFileTest, RefusesFilesWithoutPointsOrOfUnknownLayoutOrEncoding)
     EXPECT_EQ(lineOf("x,y,z\n1,2,a\n", true), 0) << "nothing left after skipping";
     // Neither UTF-8 nor GB18030: a lone lead byte at the end of the second line.
     EXPECT_EQ(lineOf("1,2,3\n4,5,6\x81\n"), 2);
+}
+
+// The preview reads whole lines only: a cut inside a line, even inside a two-byte GB18030
+// name, leaves that line out rather than reading it as a bad one.
+TEST(SurveyPointFileTest, PreviewReadsTheWholeLinesOfTheFirstBytes)
+{
+    TTempFolder folder("terrava-survey-preview");
+    // 点 in GB18030; each line is 25 bytes.
+    std::string gb;
+    for (int k = 1; k <= 9; ++k)
+        gb += "\xB5\xE3" + std::to_string(k) + ",,500000.5,3380000,1" + std::to_string(k) + "\n";
+    const std::string file = folder.File("gb.txt");
+    std::ofstream(file, std::ios::binary) << gb << "\xB5\xE3"
+                                          << "10,,1,2,3";
+    struct TCase {
+        std::size_t MaxBytes;
+        std::size_t Points;
+    };
+    // Cut after three lines, inside the fourth's name, just before and after its newline;
+    // a file shorter than the limit is read whole, its last line without a newline too.
+    for (const TCase& c :
+         {TCase{75, 3}, TCase{76, 3}, TCase{87, 3}, TCase{99, 3}, TCase{100, 4}, TCase{4096, 10}}) {
+        SCOPED_TRACE(c.MaxBytes);
+        TSurveyPointFile head = PreviewSurveyPoints(file, TSurveyLayout::Auto, c.MaxBytes);
+        EXPECT_EQ(head.Layout, TSurveyLayout::Cn5);
+        EXPECT_EQ(head.Encoding, "GB18030");
+        EXPECT_TRUE(head.Skipped.empty());
+        ASSERT_EQ(head.Points.size(), c.Points);
+        EXPECT_EQ(head.Points.back().Name, "点" + std::to_string(c.Points));
+        EXPECT_EQ(head.Points.back().Line, static_cast<int>(c.Points));
+    }
+    try {
+        PreviewSurveyPoints(folder.File("missing.txt"), TSurveyLayout::Auto);
+        ADD_FAILURE() << "a missing file previewed";
+    } catch (const ESurveyFile& e) {
+        EXPECT_EQ(e.File(), folder.File("missing.txt"));
+    }
 }
 
 TEST(SurveyPointFileTest, LayoutNames)
