@@ -34,7 +34,7 @@ struct MainFormTest : ::testing::Test, TMainWindowFixture {
         std::vector<bool> states;
         for (QAction* action :
              {Main->acFileSave, Main->acFileSaveAs, Main->acFileClose, Main->acSwitchGraphicAndGrid,
-              Main->acExportExcel, Main->acReport, Main->acSetPrjCalc})
+              Main->acExportExcel, Main->acReport, Main->acSetPrjCalc, Main->acImportPoints})
             states.push_back(action->isEnabled());
         return states;
     }
@@ -47,8 +47,8 @@ struct MainFormTest : ::testing::Test, TMainWindowFixture {
     }
 };
 
-const std::vector<bool> AllOff(7, false);
-const std::vector<bool> AllOn(7, true);
+const std::vector<bool> AllOff(8, false);
+const std::vector<bool> AllOn(8, true);
 
 }  // namespace
 
@@ -61,7 +61,8 @@ TEST_F(MainFormTest, MenusCarryTheirItemsInOrder)
 
     EXPECT_EQ(Captions(Main->FileMenu),
               QStringList({"新建", "打开", "-", "保存(&S)", "另存为(&A)..", "关闭(&C)", "-",
-                           "导入自然标高矩阵(&I)...", "导入设计标高矩阵(&D)...", "-", "退出(&E)"}));
+                           "导入自然标高矩阵(&I)...", "导入设计标高矩阵(&D)...",
+                           "导入测量点(&P)...", "-", "退出(&E)"}));
     EXPECT_EQ(Captions(Main->EditMenu), QStringList({"撤销", "重做"}));
     EXPECT_EQ(Main->acUndo->shortcut().toString(), "Ctrl+Z");
     EXPECT_EQ(Main->acRedo->shortcut().toString(), "Ctrl+Y");
@@ -192,7 +193,7 @@ TEST_F(MainFormTest, EnablingRuleFollowsTheProjectWindowAndClosingResetsTheLabel
 TEST_F(MainFormTest, WithoutAProjectTheProjectCommandsDoNothing)
 {
     for (QAction* action : {Main->acFileSave, Main->acFileSaveAs, Main->acFileClose,
-                            Main->acSwitchGraphicAndGrid, Main->acSetPrjCalc})
+                            Main->acSwitchGraphicAndGrid, Main->acSetPrjCalc, Main->acImportPoints})
         action->trigger();
     EXPECT_TRUE(Prompts.Shown.empty());
     EXPECT_FALSE(Main->acSwitchGraphicAndGrid->isChecked());
