@@ -1,6 +1,8 @@
 #include "NodeSampling.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "EditCommands.h"
 #include "SquareGrid.h"
@@ -39,15 +41,16 @@ TNodeSamples SampleNodes(const TGridFrame& frame, int lines, int columns,
 
 std::string NodeElevationText(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9f", value);
-    std::string result(text);
-    while (result.back() == '0') result.pop_back();
-    if (result.back() == '.')
-        result.pop_back();
-    if (result == "-0")
-        result = "0";
-    return result;
+    // Room for the widest double in fixed notation.
+    char text[400];
+    const int written = std::snprintf(text, sizeof text, "%.9f", value);
+    std::size_t length =
+        written > 0 ? std::min(static_cast<std::size_t>(written), sizeof text - 1) : 0;
+    while (length > 0 && text[length - 1] == '0') --length;
+    if (length > 0 && text[length - 1] == '.')
+        --length;
+    const std::string_view result(text, length);
+    return result == "-0" ? std::string("0") : std::string(result);
 }
 
 std::unique_ptr<TSetNodeElevations> NodeSamplesCommand(const TNodeSamples& samples, bool natural)
