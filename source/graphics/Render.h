@@ -97,6 +97,9 @@ public:
     // The angle in degrees, counter-clockwise, from the drawing's up to north; a north
     // arrow shows when it is not 0.
     void SetNorthAngle(double degrees);
+    // Pixels at the top of the window that something lies over; the legend and the north
+    // arrow keep below them.
+    void SetOverlayTopInset(int pixels) { OverlayTopInset = pixels > 0 ? pixels : 0; }
     double NorthAngle() const { return North; }
     // Squares at most this many pixels wide are drawn at a distance.
     static constexpr double DistantSquarePixels = 7.0;
@@ -179,6 +182,7 @@ private:
     bool ZeroLineShown = false;
     bool MapShown = false;
     bool ScaleBarShown = false;
+    int OverlayTopInset = 0;
     double FixedMapRange = 0;
     double DataMapRange = 0;  // 0 until taken from the data
     // The data's range, following the squares changed.

@@ -3,6 +3,7 @@
 // over the drawing.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -210,10 +211,11 @@ void TSGRender::DrawOverlay()
     if (!DC || w <= 0 || h <= 0)
         return;
     TWindowPixels pixels(w, h);
+    const int below = std::max(h - OverlayTopInset, 0);
     if (MapShown)
-        DrawMapLegend(*DC, Captions, CurrentMapRange(), w, h);
+        DrawMapLegend(*DC, Captions, CurrentMapRange(), w, below);
     if (ScaleBarShown && PixelSize > 0)
         DrawScaleBar(*DC, PixelSize * SquareGrid.SideLength(), w, h);
-    DrawNorthArrow(*DC, North, w, h);
+    DrawNorthArrow(*DC, North, w, below);
     Blend = TBlendState::Unknown;
 }

@@ -180,6 +180,8 @@ void TDrawingController::Open(TProjectDocument& document)
     Project = &document;
     auto renderer = std::make_unique<TSGRender>(Grid().RowCount(), Grid().ColCount(), Grid());
     Renderer = renderer.get();
+    Renderer->SetOverlayTopInset(DockHeight);
+    FollowPlacement();
     View = std::make_unique<TGLGraphic>(Surface, std::move(renderer));
     TBXComboBoxItem1->setCurrentIndex(TGLGraphic::DefaultZoomLevel);
     DrawingKeys = this;
@@ -192,6 +194,11 @@ TSquareGrid& TDrawingController::Grid() const
 
 void TDrawingController::Place(const QRect& area, int dockHeight)
 {
+    DockHeight = dockHeight;
+    // The tool bar lies over the top of the drawing: the legend and the north arrow go
+    // below it.
+    if (Renderer)
+        Renderer->SetOverlayTopInset(dockHeight);
     GraphicArea->setGeometry(area);
     dcGraphic->setGeometry(area.x(), area.y(), area.width(), dockHeight);
     dcGraphic->raise();
@@ -203,11 +210,20 @@ void TDrawingController::SetVisible(bool visible)
     GraphicArea->setVisible(visible);
 }
 
+void TDrawingController::FollowPlacement()
+{
+    // The grid turned counter-clockwise from east shows north turned clockwise from up.
+    const double north = -Grid().Rotation();
+    if (north != Renderer->NorthAngle())
+        Renderer->SetNorthAngle(north);
+}
+
 void TDrawingController::GridChanged(const TGridChange& change)
 {
     if (!Renderer || change.Empty())
         return;
     Renderer->FollowChange(change);
+    FollowPlacement();
     GraphicArea->update();
     // The square under the cursor may have new values: the next move writes them.
     LastReadout.clear();

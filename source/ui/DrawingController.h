@@ -136,6 +136,10 @@ public:
     double WheelSteps = 0;
 
 private:
+    // Pixels of the drawing's top under its tool bar.
+    int DockHeight = 0;
+    // The north arrow follows the grid's rotation.
+    void FollowPlacement();
     void BuildDrawingBar();
     void BuildPopupMenu();
     void AddDrawingKeys();

@@ -208,4 +208,24 @@ TEST_F(MapPixels, TheScaleBarAndTheNorthArrowShowWhenAskedFor)
     EXPECT_EQ(CountIn(image, upperLeft, IsPaperWhite), 0) << "no arrow for an unturned grid";
 }
 
+// The window's tool bar lies over the top of the drawing: the legend and the arrow keep
+// below it, whole.
+TEST_F(MapPixels, TheLegendAndTheNorthArrowKeepBelowWhatCoversTheTop)
+{
+    OPEN_OFFSCREEN_VIEW(V, 2, 2);
+    SetDesign(V.Grid.Square(1, 1), "101");
+    V.Renderer->SetShowMap(true);
+    V.Renderer->SetNorthAngle(30);
+    const int covered = 60;
+    const QRect band(0, 0, V.Width, covered);
+    const auto drawn = [](TRgb c) { return !IsBlack(c); };
+    ASSERT_GT(CountIn(V.Frame(), band, drawn), 0) << "both stand at the very top";
+    V.Renderer->SetOverlayTopInset(covered);
+    const QImage image = V.Frame();
+    EXPECT_EQ(CountIn(image, band, drawn), 0);
+    EXPECT_GT(CountIn(image, LegendCorner(), IsWarm), 200);
+    EXPECT_GT(CountIn(image, LegendCorner(), IsCool), 200);
+    EXPECT_GT(CountIn(image, QRect(0, covered, 80, 80), IsPaperWhite), 40);
+}
+
 }  // namespace
