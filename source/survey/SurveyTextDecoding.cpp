@@ -6,33 +6,9 @@
 #include <cerrno>
 
 #include "SurveyFileError.h"
+#include "Utf8Text.h"
 
 namespace {
-
-// Length of the valid UTF-8 sequence at text[k], or 0.
-std::size_t Utf8Length(std::string_view text, std::size_t k)
-{
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(k);
-    const std::size_t length = lead < 0x80                    ? 1
-                               : lead >= 0xC2 && lead <= 0xDF ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || k + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(k + i) & 0xC0) != 0x80)
-            return 0;
-    }
-    const unsigned char second = length > 1 ? byte(k + 1) : 0;
-    // Overlong forms, surrogates and values beyond U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-        return 0;
-    }
-    return length;
-}
 
 int LineOf(std::string_view bytes, std::size_t offset)
 {
@@ -77,22 +53,6 @@ std::string FromGb18030(std::string_view bytes, const std::string& fileName)
 }
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view bytes)
-{
-    for (std::size_t k = 0; k < bytes.size();) {
-        // Plain ASCII in runs, the bulk of a point file.
-        if (static_cast<unsigned char>(bytes[k]) < 0x80) {
-            ++k;
-            continue;
-        }
-        const std::size_t length = Utf8Length(bytes, k);
-        if (length == 0)
-            return false;
-        k += length;
-    }
-    return true;
-}
 
 TDecodedText DecodeSurveyText(std::string_view bytes, const std::string& fileName)
 {
