@@ -1,5 +1,6 @@
 #include "SquareReadout.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "ResultLabels.h"
@@ -8,9 +9,17 @@
 
 namespace {
 
-std::string OrNone(const std::string& text)
+// Heights and elevations to the millimetre: interpolated nodes carry nine decimals, which
+// a read-out on the move cannot be read by.
+std::string Millimetres(const std::string& text)
 {
-    return text.empty() ? std::string("无") : text;
+    if (text.empty())
+        return "无";
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return text;
+    return FormatThreeDecimals(value);
 }
 
 }  // namespace
@@ -25,7 +34,7 @@ std::string SquareReadout(const TSquareGraphic& cell, double x, double y)
         text += ' ';
         text += CornerLetter(corner);
         text += ' ';
-        text += OrNone(square->ConstructH(corner));
+        text += Millimetres(square->ConstructH(corner));
     }
     text += "  挖方 " + FormatThreeDecimals(std::fabs(square->ExcavationVolume() +
                                                       square->ExtraExcavationVolume()));
@@ -43,7 +52,7 @@ std::string SquareReadout(const TSquareGraphic& cell, double x, double y)
     }
     text += "  角点 ";
     text += CornerLetter(nearest);
-    text += " 自然标高 " + OrNone(square->NaturalH(nearest));
-    text += " 设计标高 " + OrNone(square->DesignH(nearest));
+    text += " 自然标高 " + Millimetres(square->NaturalH(nearest));
+    text += " 设计标高 " + Millimetres(square->DesignH(nearest));
     return text;
 }

@@ -521,8 +521,11 @@ void TMainForm::UpdateActions()
          {acFileSave, acFileSaveAs, acFileClose, acSwitchGraphicAndGrid, acExportExcel, acReport,
           acSetPrjCalc, acImportNatural, acImportDesign, acImportPoints})
         action->setEnabled(open);
-    if (!open)
+    if (!open) {
         acSwitchGraphicAndGrid->setChecked(false);
+        // The hover read-out of a closed project's drawing.
+        statusBar()->clearMessage();
+    }
 }
 
 void TMainForm::acFileNewExecute()

@@ -378,11 +378,12 @@ TEST_F(ProjectDrawingTest, HoveringOverASquareReadsItOutInTheStatusBar)
         QString Node;
     };
     for (const TCase& c :
-         {TCase{cnA, "角点 A 自然标高 9.5 设计标高 10"}, {cnC, "角点 C 自然标高 11 设计标高 10"}}) {
+         {TCase{cnA, "角点 A 自然标高 9.500 设计标高 10.000"},
+          {cnC, "角点 C 自然标高 11.000 设计标高 10.000"}}) {
         QTest::mouseMove(Form->Drawing().Surface, nearCorner(2, 3, c.Corner));
         const QString text = message();
         SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.startsWith("方格 FG2_3  施工高度 A 0.5 B -0.25 C -1 D 0  挖方 "));
+        EXPECT_TRUE(text.startsWith("方格 FG2_3  施工高度 A 0.500 B -0.250 C -1.000 D 0.000  挖方 "));
         EXPECT_TRUE(text.contains("填方 "));
         EXPECT_TRUE(text.endsWith(c.Node));
     }
@@ -397,4 +398,11 @@ TEST_F(ProjectDrawingTest, HoveringOverASquareReadsItOutInTheStatusBar)
     EXPECT_EQ(message(), "");
     QTest::mouseRelease(Form->Drawing().Surface, Qt::LeftButton, {},
                         CentreOf(2, 2) + QPoint(30, 0));
+    // A read-out left in the status bar goes with the project.
+    Frame();
+    QTest::mouseMove(Form->Drawing().Surface, CentreOf(1, 1));
+    ASSERT_TRUE(message().startsWith("方格 FG1_1 ")) << message().toStdString();
+    Prompts.YesNoCancel.push_back(TQuestionAnswer::No);
+    ASSERT_TRUE(CloseProject());
+    EXPECT_EQ(message(), "");
 }
