@@ -78,6 +78,9 @@ std::shared_ptr<TLVXGridPlan> LVXReadGridPlan(TLVXDataContext& context, const QS
     if (!context.HasSource(squareSource))
         throw ELVXEngine(QStringLiteral("找不到数据源 %1").arg(squareSource).toStdString());
     plan->SideLength = Number(context, projectSource, QStringLiteral("SideLength"), 0);
+    // The project turns its grid counter-clockwise; the plan takes the bearing of the
+    // grid's top, clockwise from north.
+    plan->RotationDeg = -Number(context, projectSource, QStringLiteral("Rotation"), 0);
     const double designElevation = context.HasSource(projectSource)
                                        ? Present(context, projectSource, QStringLiteral("H0"))
                                        : LVXNoValue;

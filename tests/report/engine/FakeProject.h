@@ -16,6 +16,7 @@ struct TFakeProjectOptions {
     // The project's extra volumes, which tip the balance of cut and fill.
     double ExtraCut = 10;
     double ExtraFill = 4;
+    double Rotation = 0;  // Project.Rotation, degrees counter-clockwise
 };
 
 struct TFakeProject {
@@ -81,7 +82,8 @@ inline TFakeProject MakeFakeProject(const TFakeProjectOptions& options = {})
                     {"ExtraFillingVolume", ldtFloat, "其他填方量", {}},
                     {"Area", ldtFloat, "面积", {}},
                     {"ExcavationVolume", ldtFloat, "挖方量", {}},
-                    {"FillingVolume", ldtFloat, "填方量", {}}});
+                    {"FillingVolume", ldtFloat, "填方量", {}},
+                    {"Rotation", ldtFloat, "网格旋转角", {}}});
     project.Square = new TFakeDataSource("Square", FakeSquareFields(false));
     project.ChildSquare = new TFakeDataSource("ChildSquare", FakeSquareFields(true));
 
@@ -155,7 +157,8 @@ inline TFakeProject MakeFakeProject(const TFakeProjectOptions& options = {})
                                 std::int64_t{options.Cols}, std::int64_t{20}, std::string("12.35"),
                                 true, options.SoilMode, 0.1, 0.6, 0.2, 0.1, extraCut, extraFill,
                                 side * side * options.Rows * options.Cols,
-                                -(project.SquareCut + extraCut), project.SquareFill + extraFill});
+                                -(project.SquareCut + extraCut), project.SquareFill + extraFill,
+                                options.Rotation});
 
     project.Store = new TLVXDataStore;
     const std::vector<ILVXDataSource*> sources{project.Project.Get(), project.Square.Get(),

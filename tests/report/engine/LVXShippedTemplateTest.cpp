@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "FakeProject.h"
 #include "LVXExpression.h"
@@ -205,6 +206,32 @@ TEST(LVXShippedTemplate, PlanCarriesChildrenAndZeroPoints)
     EXPECT_DOUBLE_EQ(plan->Squares[1].Cut, -1.25);
     EXPECT_TRUE(a1.HasHeight);
     EXPECT_DOUBLE_EQ(a1.Height[0], 0.5);
+    EXPECT_DOUBLE_EQ(plan->RotationDeg, 0);
+}
+
+// A project whose grid is turned counter-clockwise has its plan's north arrow pointing
+// as far clockwise from the paper's top: at 90 degrees the grid's columns run north, so
+// north is to the right.
+TEST(LVXShippedTemplate, PlanNorthFollowsTheProjectsRotation)
+{
+    TFakeProjectOptions options;
+    options.Rows = 2;
+    options.Cols = 2;
+    options.Rotation = 90;
+    TFakeProject project = MakeFakeProject(options);
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    BuildReport(ShippedTemplate(), project.Store.Get(), nullptr, pages.Get());
+    std::shared_ptr<const TLVXGridPlan> plan;
+    for (int p = 0; p < pages->PageCount(); ++p)
+        for (const TLVXPageItem& item : pages->PageAt(p)->Items)
+            if (item.Kind == TLVXPageItem::TKind::Plan)
+                plan = item.Plan;
+    ASSERT_TRUE(plan);
+    const QPainterPath arrow = plan->NorthArrow(QPointF(50, 50), 10);
+    ASSERT_FALSE(arrow.isEmpty());
+    const QPointF tip = arrow.elementAt(0);
+    EXPECT_NEAR(tip.x(), 55, 1e-9);
+    EXPECT_NEAR(tip.y(), 50, 1e-9);
 }
 
 // A counted square without volumes says so in its 计算 cell instead of "是".
