@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -11,12 +12,12 @@
 #include <QWheelEvent>
 
 #include "ApplicationError.h"
+#include "EditCommands.h"
 #include "GLCommonAPI.h"
 #include "GLUnit.h"
 #include "GraphiInputFrm.h"
 #include "GridChange.h"
 #include "KDMInterface.h"
-#include "EditCommands.h"
 #include "ProjectDocument.h"
 #include "Render.h"
 #include "SecondDivideFrm.h"
@@ -98,6 +99,21 @@ void TDrawingController::BuildDrawingBar()
     cbShowMap->setObjectName("cbShowMap");
     cbShowMap->setFocusPolicy(Qt::NoFocus);
     tblGraphic->addWidget(cbShowMap);
+    // The map's range: 0 takes it from the data; a value keeps the colours of one site
+    // comparable between edits and between sites.
+    sbMapRange = new QDoubleSpinBox;
+    sbMapRange->setObjectName("sbMapRange");
+    sbMapRange->setRange(0, 10000);
+    sbMapRange->setDecimals(2);
+    sbMapRange->setSingleStep(0.1);
+    sbMapRange->setPrefix(QStringLiteral("±"));
+    sbMapRange->setSuffix(QStringLiteral(" m"));
+    sbMapRange->setSpecialValueText(QStringLiteral("自动范围"));
+    sbMapRange->setKeyboardTracking(false);
+    sbMapRange->setFocusPolicy(Qt::ClickFocus);
+    sbMapRange->setToolTip(QStringLiteral("色图的施工高度范围（0 为按数据自动）"));
+    sbMapRange->setEnabled(false);
+    tblGraphic->addWidget(sbMapRange);
 
     auto run = [this](auto handler) {
         return [this, handler] { RunCommand(&Window, [this, handler] { (this->*handler)(); }); };
@@ -113,6 +129,8 @@ void TDrawingController::BuildDrawingBar()
     connect(cbShowZeroLine, &QCheckBox::toggled, this,
             run(&TDrawingController::cbShowZeroLineChange));
     connect(cbShowMap, &QCheckBox::toggled, this, run(&TDrawingController::cbShowMapChange));
+    connect(sbMapRange, &QDoubleSpinBox::valueChanged, this,
+            run(&TDrawingController::sbMapRangeChange));
 }
 
 void TDrawingController::BuildPopupMenu()
@@ -401,8 +419,15 @@ void TDrawingController::cbShowZeroLineChange()
 
 void TDrawingController::cbShowMapChange()
 {
+    sbMapRange->setEnabled(cbShowMap->isChecked());
     if (Renderer)
         Renderer->SetShowMap(cbShowMap->isChecked());
+}
+
+void TDrawingController::sbMapRangeChange()
+{
+    if (Renderer)
+        Renderer->SetMapRange(sbMapRange->value());
 }
 
 void TDrawingController::ToggleDetail()

@@ -17,6 +17,7 @@ class IKDMRecord;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QMenu;
 class QRect;
 class QToolBar;
@@ -95,6 +96,7 @@ public:
     void cbdetailChange();
     void cbShowZeroLineChange();
     void cbShowMapChange();
+    void sbMapRangeChange();
     // The square dialog for the selection, stepping the selection along with it.
     void ShowSquareDialog();
     // The dialog's steps: 1 next, -1 previous, 2 last, -2 first; others do nothing.
@@ -118,6 +120,7 @@ public:
     QCheckBox* cbdetail;
     QCheckBox* cbShowZeroLine;
     QCheckBox* cbShowMap;
+    QDoubleSpinBox* sbMapRange;
     QMenu* TBXPopupMenu;
     QAction* TBXItempopmenu1;
     QAction* TBXItempopmenu2;

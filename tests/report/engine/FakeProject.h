@@ -153,12 +153,11 @@ inline TFakeProject MakeFakeProject(const TFakeProjectOptions& options = {})
         }
     const double extraCut = options.ExtraCut;
     const double extraFill = options.ExtraFill;
-    project.Project->AddRecord({std::string("示例工程"), std::int64_t{options.Rows},
-                                std::int64_t{options.Cols}, std::int64_t{20}, std::string("12.35"),
-                                true, options.SoilMode, 0.1, 0.6, 0.2, 0.1, extraCut, extraFill,
-                                side * side * options.Rows * options.Cols,
-                                -(project.SquareCut + extraCut), project.SquareFill + extraFill,
-                                options.Rotation});
+    project.Project->AddRecord(
+        {std::string("示例工程"), std::int64_t{options.Rows}, std::int64_t{options.Cols},
+         std::int64_t{20}, std::string("12.35"), true, options.SoilMode, 0.1, 0.6, 0.2, 0.1,
+         extraCut, extraFill, side * side * options.Rows * options.Cols,
+         -(project.SquareCut + extraCut), project.SquareFill + extraFill, options.Rotation});
 
     project.Store = new TLVXDataStore;
     const std::vector<ILVXDataSource*> sources{project.Project.Get(), project.Square.Get(),

@@ -161,7 +161,8 @@ TEST(LVXShippedTemplateBalance, SurplusShortageOrBalanced)
             options.ExtraFill = plain.SquareCut - plain.SquareFill + 0.0002;
         }
         const TFakeProject project = MakeFakeProject(options);
-        const auto rows = MatrixTexts(*BuildReport(ShippedTemplate(), project.Store.Get(), nullptr));
+        const auto rows =
+            MatrixTexts(*BuildReport(ShippedTemplate(), project.Store.Get(), nullptr));
         const double cut = project.SquareCut + options.ExtraCut;
         const double fill = project.SquareFill + options.ExtraFill;
         const std::string caption = c.Caption ? c.Caption : "挖填平衡";

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -188,6 +189,31 @@ TEST_F(ProjectDrawingTest, FunctionKeysSwitchTextsZeroLinesAndTheMapAndZoom)
     QTest::keyClick(Form, Qt::Key_F4);
     EXPECT_EQ(View().ZoomLevel(), 8);
     EXPECT_EQ(Form->Drawing().TBXComboBoxItem1->currentText(), "125%");
+}
+
+TEST_F(ProjectDrawingTest, TheMapsRangeIsFixedOnTheToolBarOrTakenFromTheData)
+{
+    Open();
+    Form->Grid().SetH0("10");
+    TSingleSquare& square = Square(1, 1);
+    const char* naturals[] = {"9.7", "10.3", "10.1", "9.9"};
+    for (TCorner corner : {cnA, cnB, cnC, cnD}) square.SetNaturalH(corner, naturals[corner]);
+    square.Calculate();
+    QDoubleSpinBox& range = *Form->Drawing().sbMapRange;
+    EXPECT_FALSE(range.isEnabled()) << "no map, nothing to set";
+    Form->Drawing().cbShowMap->click();
+    ASSERT_TRUE(range.isEnabled());
+    EXPECT_EQ(range.text(), "自动范围");
+    const double fromData = Renderer().EffectiveMapRange();
+    EXPECT_GT(fromData, 0);
+    range.setValue(2.5);
+    EXPECT_DOUBLE_EQ(Renderer().MapRange(), 2.5);
+    EXPECT_DOUBLE_EQ(Renderer().EffectiveMapRange(), 2.5);
+    range.setValue(0);
+    EXPECT_DOUBLE_EQ(Renderer().MapRange(), 0);
+    EXPECT_DOUBLE_EQ(Renderer().EffectiveMapRange(), fromData);
+    Form->Drawing().cbShowMap->click();
+    EXPECT_FALSE(range.isEnabled());
 }
 
 TEST_F(ProjectDrawingTest, ClickSelectsTheSquareUnderItAndDragPansOnlyFromTheGrid)
@@ -377,13 +403,13 @@ TEST_F(ProjectDrawingTest, HoveringOverASquareReadsItOutInTheStatusBar)
         TCorner Corner;
         QString Node;
     };
-    for (const TCase& c :
-         {TCase{cnA, "角点 A 自然标高 9.500 设计标高 10.000"},
-          {cnC, "角点 C 自然标高 11.000 设计标高 10.000"}}) {
+    for (const TCase& c : {TCase{cnA, "角点 A 自然标高 9.500 设计标高 10.000"},
+                           {cnC, "角点 C 自然标高 11.000 设计标高 10.000"}}) {
         QTest::mouseMove(Form->Drawing().Surface, nearCorner(2, 3, c.Corner));
         const QString text = message();
         SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.startsWith("方格 FG2_3  施工高度 A 0.500 B -0.250 C -1.000 D 0.000  挖方 "));
+        EXPECT_TRUE(
+            text.startsWith("方格 FG2_3  施工高度 A 0.500 B -0.250 C -1.000 D 0.000  挖方 "));
         EXPECT_TRUE(text.contains("填方 "));
         EXPECT_TRUE(text.endsWith(c.Node));
     }
