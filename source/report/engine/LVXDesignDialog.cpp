@@ -124,6 +124,8 @@ void TLVXDesignDialog::NameWidgets()
         {MarginTopBox, "MarginTopBox"},
         {MarginRightBox, "MarginRightBox"},
         {MarginBottomBox, "MarginBottomBox"},
+        {PlanMapBox, "PlanMapBox"},
+        {PlanMapRangeBox, "PlanMapRangeBox"},
         {ColumnList, "ColumnList"},
         {AddColumnButton, "AddColumnButton"},
         {RemoveColumnButton, "RemoveColumnButton"},
@@ -216,6 +218,14 @@ QWidget* TLVXDesignDialog::CreatePageTab()
     MarginTopBox = MillimetreBox(tab, 0, 100);
     MarginRightBox = MillimetreBox(tab, 0, 100);
     MarginBottomBox = MillimetreBox(tab, 0, 100);
+    PlanMapBox = new QCheckBox(QStringLiteral("显示挖填色图"), tab);
+    PlanMapRangeBox = new QDoubleSpinBox(tab);
+    PlanMapRangeBox->setRange(0, 10000);
+    PlanMapRangeBox->setDecimals(2);
+    PlanMapRangeBox->setSingleStep(0.1);
+    PlanMapRangeBox->setPrefix(QStringLiteral("±"));
+    PlanMapRangeBox->setSuffix(QStringLiteral(" m"));
+    PlanMapRangeBox->setSpecialValueText(QStringLiteral("按数据自动"));
 
     auto* form = new QFormLayout(tab);
     form->addRow(QStringLiteral("报表标题："), TitleEdit);
@@ -225,11 +235,20 @@ QWidget* TLVXDesignDialog::CreatePageTab()
     form->addRow(QStringLiteral("上边距："), MarginTopBox);
     form->addRow(QStringLiteral("右边距："), MarginRightBox);
     form->addRow(QStringLiteral("下边距："), MarginBottomBox);
+    form->addRow(QStringLiteral("方格网图："), PlanMapBox);
+    form->addRow(QStringLiteral("色图范围："), PlanMapRangeBox);
 
     connect(TitleEdit, &QLineEdit::textChanged, this, &TLVXDesignDialog::TitleEditChanged);
     connect(PaperBox, &QComboBox::currentIndexChanged, this, &TLVXDesignDialog::PaperBoxChanged);
     connect(OrientationBox, &QComboBox::currentIndexChanged, this,
             &TLVXDesignDialog::OrientationBoxChanged);
+    connect(PlanMapBox, &QCheckBox::toggled, this, [this](bool checked) {
+        PlanMapRangeBox->setEnabled(checked && PlanMapBox->isEnabled());
+        EditPlans([checked](TLVXBand& band) { band.PlanMap = checked; });
+    });
+    connect(PlanMapRangeBox, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        EditPlans([value](TLVXBand& band) { band.PlanMapRange = value; });
+    });
     const std::pair<QDoubleSpinBox*, double TLVXPageSetup::*> margins[] = {
         {MarginLeftBox, &TLVXPageSetup::MarginLeftMm},
         {MarginTopBox, &TLVXPageSetup::MarginTopMm},
@@ -289,7 +308,26 @@ void TLVXDesignDialog::LoadPage()
     MarginTopBox->setValue(page.MarginTopMm);
     MarginRightBox->setValue(page.MarginRightMm);
     MarginBottomBox->setValue(page.MarginBottomMm);
+    // The template's plans share the map's setting; the first one shows it.
+    const auto plan =
+        std::find_if(Edited().Bands.begin(), Edited().Bands.end(),
+                     [](const TLVXBand& band) { return band.Kind == TLVXBandKind::Plan; });
+    const bool hasPlan = plan != Edited().Bands.end();
+    PlanMapBox->setEnabled(hasPlan);
+    PlanMapBox->setChecked(hasPlan && plan->PlanMap);
+    PlanMapRangeBox->setValue(hasPlan ? plan->PlanMapRange : 0);
+    PlanMapRangeBox->setEnabled(hasPlan && plan->PlanMap);
     Loading = false;
+}
+
+void TLVXDesignDialog::EditPlans(const std::function<void(TLVXBand&)>& change)
+{
+    if (Loading)
+        return;
+    for (TLVXBand& band : Edited().Bands)
+        if (band.Kind == TLVXBandKind::Plan)
+            change(band);
+    Edit();
 }
 
 void TLVXDesignDialog::LoadBands(int current)

@@ -54,6 +54,8 @@ public:
     QDoubleSpinBox* MarginTopBox;
     QDoubleSpinBox* MarginRightBox;
     QDoubleSpinBox* MarginBottomBox;
+    QCheckBox* PlanMapBox;            // the plans' cut/fill colour map
+    QDoubleSpinBox* PlanMapRangeBox;  // its range in metres; 0 from the data
 
     QListWidget* ColumnList;
     QPushButton* AddColumnButton;
@@ -108,6 +110,7 @@ private:
     void TitleEditChanged(const QString& text);
     void PaperBoxChanged(int index);
     void OrientationBoxChanged(int index);
+    void EditPlans(const std::function<void(TLVXBand&)>& change);
     void ColumnListRowChanged(int row);
     void AddColumnClick();
     void RemoveColumnClick();

@@ -152,6 +152,7 @@ void TLVXGridPlan::PaintRange(QPainter& painter, QPointF gridTopLeftMm,
     QFont font;
     font.setFamilies(LVXFontFamilies());
     const double ruleMm = sideMm < 4 ? 0.1 : 0.2;
+    PaintMap(painter, gridTopLeftMm, sideMm, range, pixelsPerMm);
     for (const TLVXPlanSquare& square : Squares) {
         if (!range.Contains(square.Row, square.Col))
             continue;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QFont;
+class QImage;
 class QPainter;
 class QPainterPath;
 
@@ -109,6 +110,10 @@ public:
     // bearing's right angle, its rows down from it. A turned grid's sheets show a north
     // arrow; 0 draws none, as the paper's top is then north.
     double RotationDeg = 0;
+    // The cut/fill colour map under the squares, over -MapRange … +MapRange metres of
+    // construction height, with its colour bar in each sheet's legend.
+    bool ShowMap = false;
+    double MapRange = 1;
 
     bool IsEmpty() const { return Rows <= 0 || Cols <= 0; }
     // Room for the row numbers at the left and the column numbers above the grid, and
@@ -157,11 +162,22 @@ public:
     std::vector<TLVXPlanText> Labels(QPointF gridTopLeftMm, const TLVXPlanLayout& layout,
                                      const TLVXPlanRange& range) const;
     TLVXPlanRange Whole() const { return {1, Rows, 1, Cols}; }
+    // The map range the plan's construction heights ask for, as the drawing takes it: most
+    // of them within it, one outlier not washing the colours out.
+    double DataMapRange() const;
+    // The map's colours over a range of squares, shaded across each square (and child
+    // square) from its corners; none where a square is left out or lacks a height.
+    // Samples per square are bounded, so a whole large site costs a few megabytes.
+    QImage MapImage(const TLVXPlanRange& range, int samplesPerSquare) const;
 
 private:
+    void PaintMap(QPainter& painter, QPointF gridTopLeftMm, double sideMm,
+                  const TLVXPlanRange& range, double pixelsPerMm) const;
     void PaintRange(QPainter& painter, QPointF gridTopLeftMm, const TLVXPlanLayout& layout,
                     const TLVXPlanRange& range, double pixelsPerMm) const;
     void PaintKeyPlan(QPainter& painter, const QRectF& areaMm, double pixelsPerMm) const;
+    void PaintMapLegend(QPainter& painter, QFont& font, const QRectF& rowMm,
+                        double pixelsPerMm) const;
     void PaintSheetFoot(QPainter& painter, const QRectF& footMm, const TLVXPlanSheet& sheet,
                         double pixelsPerMm) const;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CutFillColourMap.h"
 #include "LVXExpression.h"
 #include "LVXGridPlan.h"
 #include "LVXPageSet.h"
@@ -182,6 +183,37 @@ void TLVXGridPlan::PaintSheet(QPainter& painter, const QRectF& areaMm, double pi
                    pixelsPerMm);
 }
 
+void TLVXGridPlan::PaintMapLegend(QPainter& painter, QFont& font, const QRectF& rowMm,
+                                  double pixelsPerMm) const
+{
+    const double px = pixelsPerMm;
+    const QString range = LVXFormatNumber(MapRange);
+    const QString cut = QStringLiteral("挖 %1").arg(range);
+    const QString fill = QStringLiteral("%1 m 填").arg(range);
+    const double cutMm = 2 + cut.size() * FootTextMm * 0.75;
+    const QRectF bar(rowMm.left() + cutMm, rowMm.top() + 0.5, 40, rowMm.height() - 1);
+    // The bar in steps of the map's own colours, cut at the left as on a section.
+    constexpr int Steps = 64;
+    for (int i = 0; i < Steps; ++i) {
+        const double height = MapRange * (2.0 * (i + 0.5) / Steps - 1);
+        const TMapColour c = CutFillColour(height, MapRange);
+        const QRectF step(bar.left() + bar.width() * i / Steps, bar.top(), bar.width() / Steps,
+                          bar.height());
+        painter.fillRect(QRectF(step.topLeft() * px, (step.size() + QSizeF(0.05, 0)) * px),
+                         QColor(c.R, c.G, c.B));
+    }
+    painter.setPen(QPen(Qt::black, std::max(0.5, 0.15 * px)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(bar.topLeft() * px, bar.size() * px));
+    painter.drawLine(QPointF(bar.center().x(), bar.top()) * px,
+                     QPointF(bar.center().x(), bar.bottom()) * px);
+    PutText(painter, font, QRectF(rowMm.left(), rowMm.top(), cutMm - 1, rowMm.height()),
+            Qt::AlignRight | Qt::AlignVCenter, cut, FootTextMm, px);
+    PutText(painter, font, QRectF(bar.right() + 1, rowMm.top(), 60, rowMm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, fill + QStringLiteral("（施工高度色图，0 在中线）"),
+            FootTextMm, px);
+}
+
 void TLVXGridPlan::PaintSheetFoot(QPainter& painter, const QRectF& footMm,
                                   const TLVXPlanSheet& sheet, double pixelsPerMm) const
 {
@@ -215,6 +247,10 @@ void TLVXGridPlan::PaintSheetFoot(QPainter& painter, const QRectF& footMm,
           std::pair{barMm, LVXFormatNumber(metres) + QStringLiteral(" m")}})
         PutText(painter, font, QRectF(bar.left() + at - 10, bar.bottom() + 0.3, 20, line),
                 Qt::AlignHCenter | Qt::AlignTop, text, FootTextMm * 0.9, px);
+
+    if (ShowMap)
+        PaintMapLegend(painter, font, QRectF(footMm.left() + 50, footMm.top() + line, 100, line),
+                       px);
 
     // The sheets this one joins.
     PutText(painter, font, QRectF(footMm.left() + 50, footMm.top(), footMm.width() - 50, line),

@@ -570,6 +570,9 @@ private:
         const double height =
             Template.Page.PageHeightMm() - Template.Page.MarginTopMm - Template.Page.MarginBottomMm;
         UseTableDecimals(*plan);
+        plan->ShowMap = band.PlanMap;
+        if (plan->ShowMap)
+            plan->MapRange = band.PlanMapRange > 0 ? band.PlanMapRange : plan->DataMapRange();
         // Figures about the size of the report's smallest texts.
         plan->FigureMm = std::clamp(FontPt() * MmPerPoint * 0.57, 1.2, 3.0);
         // A plan of a given height is fitted into it; otherwise it is drawn at a scale.

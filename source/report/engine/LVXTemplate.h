@@ -109,6 +109,9 @@ struct TLVXBand {
     QString PlanSquare = "Square";
     QString PlanChild = "ChildSquare";
     QString PlanProject = "Project";
+    // The cut/fill colour map under the plan; its range in metres, 0 from the data.
+    bool PlanMap = false;
+    double PlanMapRange = 0;
     double HeightMm = 0;
     bool NewPage = false;  // start the band on a new page
 };

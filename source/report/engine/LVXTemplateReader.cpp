@@ -2,6 +2,7 @@
 // an entity declaration is refused and every element and attribute must be known.
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <initializer_list>
 
 #include "LVXInterface.h"
@@ -262,8 +263,13 @@ private:
             Allow({"title", "if", "new-page"});
         } else if (name == QLatin1String("plan")) {
             band.Kind = TLVXBandKind::Plan;
-            Allow({"title", "if", "height", "square", "child", "project", "new-page"});
+            Allow({"title", "if", "height", "square", "child", "project", "map", "map-range",
+                   "new-page"});
             band.HeightMm = Number("height", 0);
+            band.PlanMap = Boolean("map", false);
+            band.PlanMapRange = Number("map-range", 0);
+            if (!std::isfinite(band.PlanMapRange))
+                Fail(QStringLiteral("属性 map-range 的值“%1”不是有限的数").arg(Text("map-range")));
             band.PlanSquare = Text("square", band.PlanSquare);
             band.PlanChild = Text("child", band.PlanChild);
             band.PlanProject = Text("project", band.PlanProject);

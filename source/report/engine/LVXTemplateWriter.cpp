@@ -122,6 +122,9 @@ private:
                     Xml.writeAttribute(QStringLiteral("child"), band.PlanChild);
                 if (band.PlanProject != defaults.PlanProject)
                     Xml.writeAttribute(QStringLiteral("project"), band.PlanProject);
+                if (band.PlanMap)
+                    Xml.writeAttribute(QStringLiteral("map"), QStringLiteral("true"));
+                Optional("map-range", band.PlanMapRange, 0);
                 break;
             case TLVXBandKind::Spacer:
                 Xml.writeAttribute(QStringLiteral("height"), Number(band.HeightMm));

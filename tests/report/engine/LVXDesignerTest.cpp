@@ -241,6 +241,52 @@ TEST_F(LVXDesigner, ShippedTemplateOpensAndPreviews)
     EXPECT_FALSE(dialog->Changed());
 }
 
+// The shipped template's plan carries the colour map; the page tab switches it and fixes
+// its range for every plan of the template, and a template without a plan has nothing
+// to switch.
+TEST_F(LVXDesigner, ThePlansColourMapIsSwitchedAndItsRangeFixed)
+{
+    MetaData->LoadFromFile(TERRAVA_REPORT_TEMPLATE);
+    TLVXBand second;
+    second.Kind = TLVXBandKind::Plan;
+    MetaData->Template().Bands.push_back(second);
+    const auto plans = [](const TLVXTemplate& model) {
+        std::vector<std::pair<bool, double>> maps;
+        for (const TLVXBand& band : model.Bands)
+            if (band.Kind == TLVXBandKind::Plan)
+                maps.emplace_back(band.PlanMap, band.PlanMapRange);
+        return maps;
+    };
+    const bool changed = Execute([&](TLVXDesignDialog& dialog) {
+        EXPECT_TRUE(dialog.PlanMapBox->isEnabled());
+        EXPECT_TRUE(dialog.PlanMapBox->isChecked()) << "as the first plan has it";
+        EXPECT_TRUE(dialog.PlanMapRangeBox->isEnabled());
+        EXPECT_EQ(dialog.PlanMapRangeBox->text(), QStringLiteral("按数据自动"));
+        dialog.PlanMapRangeBox->setValue(0.75);
+        dialog.PlanMapBox->setChecked(false);
+        EXPECT_FALSE(dialog.PlanMapRangeBox->isEnabled());
+        dialog.PlanMapBox->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(changed);
+    using TMaps = std::vector<std::pair<bool, double>>;
+    EXPECT_EQ(plans(MetaData->Template()), (TMaps{{true, 0.75}, {true, 0.75}}));
+    // Off, saved and read back.
+    Execute([](TLVXDesignDialog& dialog) {
+        dialog.PlanMapBox->setChecked(false);
+        return int(QDialog::Accepted);
+    });
+    TLVXMetaData reread;
+    reread.LoadFromText(MetaData->SaveToText());
+    EXPECT_EQ(plans(reread.Template()), (TMaps{{false, 0.75}, {false, 0.75}}));
+
+    MetaData->LoadFromText(SquareReport);
+    ASSERT_TRUE(plans(MetaData->Template()).empty());
+    auto dialog = MakeDialog();
+    EXPECT_FALSE(dialog->PlanMapBox->isEnabled());
+    EXPECT_FALSE(dialog->PlanMapRangeBox->isEnabled());
+}
+
 TEST_F(LVXDesigner, CustomPaperKeepsItsSizeWhenPickedAgain)
 {
     MetaData->Template().Page.Paper = QStringLiteral("Custom");

@@ -20,7 +20,7 @@ const char* const FullTemplate = R"xml(<?xml version="1.0" encoding="UTF-8"?>
   <fields title="概况" pairs="3">
     <field caption="边长" value="Project.SideLength" decimals="1" suffix=" m"/>
   </fields>
-  <plan title="方格网图" height="120" new-page="true"/>
+  <plan title="方格网图" height="120" map="true" map-range="1.5" new-page="true"/>
   <table source="Square" order="Row, Col" child="ChildSquare" link="PID" filter="NeedCalc"
          total-caption="总计" if="Project.RowCount > 0">
     <column caption="名称" value="Name" width="18"/>
@@ -70,6 +70,8 @@ TEST(LVXTemplate, ReadsEveryPartOfTheFormat)
     EXPECT_EQ(model.Bands[1].Fields[0].Suffix, " m");
     EXPECT_TRUE(model.Bands[2].NewPage);
     EXPECT_DOUBLE_EQ(model.Bands[2].HeightMm, 120);
+    EXPECT_TRUE(model.Bands[2].PlanMap);
+    EXPECT_DOUBLE_EQ(model.Bands[2].PlanMapRange, 1.5);
     const TLVXBand* table = model.MainTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->Condition, "Project.RowCount > 0");
@@ -102,6 +104,8 @@ TEST(LVXTemplate, SavedTextReadsBackTheSameTemplate)
     EXPECT_DOUBLE_EQ(table->Columns[1].WidthMm, 22);
     EXPECT_EQ(second.Template().Bands[4].SummaryRows[0].Condition, "Project.AutoH0");
     EXPECT_EQ(second.Template().Title, "{Project.Name} 测试");
+    EXPECT_TRUE(second.Template().Bands[2].PlanMap);
+    EXPECT_DOUBLE_EQ(second.Template().Bands[2].PlanMapRange, 1.5);
 }
 
 TEST(LVXTemplate, ModelEditsAreSaved)
@@ -150,6 +154,9 @@ TEST(LVXTemplate, RejectsBadTemplatesNamingWhereAndWhy)
          "<report><table source=\"S\" child=\"C\"><column value=\"1\"/></table></report>",
          {"link"}},
         {"stray text", "<report>hello</report>", {"hello"}},
+        {"bad map switch", "<report><plan map=\"yes\"/></report>", {"map", "yes"}},
+        {"negative map range", "<report><plan map-range=\"-1\"/></report>", {"map-range", "-1"}},
+        {"endless map range", "<report><plan map-range=\"inf\"/></report>", {"map-range", "inf"}},
     };
     for (const TBadTemplate& c : cases) {
         SCOPED_TRACE(c.Name);
