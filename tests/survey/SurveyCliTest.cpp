@@ -140,6 +140,83 @@ TEST_F(SurveyCliTest, NodesBeyondThePointsStayAsTheyWere)
     EXPECT_EQ(Summary("site.ewcdb")["SurveyPoints"], json({{"natural", 3}, {"design", 5}}));
 }
 
+// --fit-grid makes the grid anew over the points: a new file, or an old one keeping its
+// name and settings; with --fit-turn the grid lies along the points' rectangle, here a
+// 55 x 35 m site turned 25 degrees, which takes 6 x 4 squares of 10 m with 2.5 m to spare
+// on every side.
+TEST_F(SurveyCliTest, TheGridIsFittedToThePoints)
+{
+    const double turn = 25 * M_PI / 180;
+    const auto world = [&](double u, double v) {
+        return std::pair{E0 + u * std::cos(turn) - v * std::sin(turn),
+                         N0 + u * std::sin(turn) + v * std::cos(turn)};
+    };
+    std::ostringstream points;
+    points.precision(12);
+    for (int i = 0; i <= 11; ++i)
+        for (int j = 0; j <= 7; ++j) {
+            const auto [e, n] = world(i * 5.0, j * 5.0);
+            points << e << " " << n << " " << Plane(e, n) << "\n";
+        }
+    Write("rect.txt", points.str());
+
+    TCliResult result =
+        Cli({"points", "@fresh.ewcdb", "@rect.txt", "--fit-grid", "10", "--fit-turn"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_NE(result.Out.find("fitted the grid: 4 x 6 squares of 10 m"), std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("已赋值节点: 15\n"), std::string::npos) << result.Out;
+    json summary = Summary("fresh.ewcdb");
+    EXPECT_EQ(summary["Project"]["RowCount"], 4);
+    EXPECT_EQ(summary["Project"]["ColCount"], 6);
+    // To the precision of the file's coordinates, a micrometre.
+    EXPECT_NEAR(summary["Project"]["Rotation"].get<double>(), 25, 1e-6);
+    const auto [e1, n1] = world(-2.5, 37.5);
+    EXPECT_NEAR(summary["Project"]["OriginEasting"].get<double>(), e1, 1e-5);
+    EXPECT_NEAR(summary["Project"]["OriginNorthing"].get<double>(), n1, 1e-5);
+    // The nodes over the points read the plane; the outer ring lies beyond them.
+    const auto nodes = NodesOf(summary);
+    ASSERT_EQ(nodes.size(), 35u);
+    for (const auto& node : nodes) {
+        const bool inside = node.I >= 2 && node.I <= 4 && node.J >= 2 && node.J <= 6;
+        ASSERT_EQ(node.Natural.has_value(), inside) << node.I << ", " << node.J;
+        if (!inside)
+            continue;
+        const auto [e, n] = world(-2.5 + (node.J - 1) * 10.0, 37.5 - (node.I - 1) * 10.0);
+        EXPECT_NEAR(*node.Natural, Plane(e, n), 1e-6) << node.I << ", " << node.J;
+    }
+
+    // Square to the map, into a project that had another grid, its name and a design.
+    ASSERT_EQ(
+        Cli({"new", "@old.ewcdb", "--rows", "2", "--cols", "2", "--side", "5", "--name", "旧工程"})
+            .Status,
+        0);
+    ASSERT_EQ(Cli({"set", "@old.ewcdb", "--h0", "51.5"}).Status, 0);
+    result = Cli({"points", "@old.ewcdb", "@rect.txt", "--fit-grid", "20"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    summary = Summary("old.ewcdb");
+    EXPECT_EQ(summary["Project"]["Name"], "旧工程");
+    EXPECT_EQ(summary["Project"]["H0"], "51.5");
+    EXPECT_EQ(summary["Project"]["Rotation"], 0);
+    EXPECT_EQ(summary["Project"]["SideLength"], 20);
+    // The turned rectangle spans 55 cos 25 + 35 sin 25 = 64.6 m east and
+    // 55 sin 25 + 35 cos 25 = 54.97 m north: 3 x 4 squares of 20 m.
+    EXPECT_EQ(summary["Project"]["RowCount"], 3);
+    EXPECT_EQ(summary["Project"]["ColCount"], 4);
+
+    // Millimetres for metres: refused before anything is written. One great square is a
+    // grid.
+    const std::string before = Read("old.ewcdb");
+    Write("far.txt", "0 0 1\n5000000 5000000 2\n");
+    result = Cli({"points", "@old.ewcdb", "@far.txt", "--fit-grid", "1"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("超过上限"), std::string::npos) << result.Err;
+    EXPECT_EQ(Read("old.ewcdb"), before);
+    result = Cli({"points", "@old.ewcdb", "@rect.txt", "--fit-grid", "1000000"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_NE(result.Out.find("fitted the grid: 1 x 1 squares"), std::string::npos) << result.Out;
+}
+
 // A file with a bad line changes nothing unless bad lines are skipped; the error names
 // the file, the line and the field. Options that are not understood are usage errors.
 TEST_F(SurveyCliTest, BadFilesAndOptionsChangeNothing)
@@ -157,6 +234,9 @@ TEST_F(SurveyCliTest, BadFilesAndOptionsChangeNothing)
                        {"--method", "kriging"},
                        {"--max-edge", "-1"},
                        {"--surface", "both"},
+                       {"--fit-grid", "12.5"},
+                       {"--fit-grid", "0"},
+                       {"--fit-turn"},
                        {"--fast"}}) {
         std::vector<std::string> args = {"points", File("site.ewcdb"), File("bad.csv")};
         args.insert(args.end(), words.begin(), words.end());

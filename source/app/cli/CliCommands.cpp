@@ -194,19 +194,10 @@ int CommandNew(TArgs& args, std::ostream& out)
         throw ECliUsage("new needs --rows, --cols and --side");
     if (fs::exists(file) && !force)
         throw std::runtime_error(file + " exists already (--force replaces it)");
-    if (name.empty())
-        name = fs::path(file).stem().string();
-
-    TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
-    TCliHost host(file);
-    auto document = TProjectDocument::New(host, ScratchPlaces(scratch), name, cols, rows, side);
-    WarnCli(document->OpenNotes());
-    if (placement.OnlyPlacement())
-        RunSettings(*document, placement);
-    if (!document->SaveAsANewFile(TProjectDocument::SaveAsTitle))
-        throw std::runtime_error("the project was not saved");
-    out << "created " << document->FileName() << ": " << rows << " x " << cols << " squares of "
-        << side << " m\n";
+    if (!name.empty())
+        placement.Name = name;
+    CreateCliProject(file, rows, cols, side, placement, {});
+    out << "created " << file << ": " << rows << " x " << cols << " squares of " << side << " m\n";
     return 0;
 }
 
@@ -282,14 +273,15 @@ int CommandSet(TArgs& args, std::ostream& out)
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 bool on = OnOff(args.Take("on or off"), option);
                 TSquareField field = option == "--counted" ? sfNeedCalc : sfOnlyCalcByUser;
-                RunSquareValues(document, {{SquareAddressOf(square), field, on ? "True" : "False"}});
+                RunSquareValues(document,
+                                {{SquareAddressOf(square), field, on ? "True" : "False"}});
             } else if (option == "--extra") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 double cut = Volume(args.Take("the extra cut"), option);
                 double fill = Volume(args.Take("the extra fill"), option);
-                RunSquareValues(document,
-                                {{SquareAddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
-                                 {SquareAddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
+                RunSquareValues(
+                    document, {{SquareAddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
+                               {SquareAddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
             } else if (option == "--natural" || option == "--design") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 TCorner corner = CornerOf(args.Take("a corner"), option);
@@ -437,6 +429,39 @@ void ChangeCliProject(const std::string& file, const std::function<void(TProject
     change(*document);
     if (!document->SaveFile())
         throw std::runtime_error("the project was not saved");
+}
+
+void CreateCliProject(const std::string& file, int rows, int cols, int side,
+                      const TProjectSettings& settings,
+                      const std::function<void(TProjectDocument&)>& fill)
+{
+    const std::string name = settings.Name ? *settings.Name : fs::path(file).stem().string();
+    TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
+    TCliHost host(file);
+    auto document = TProjectDocument::New(host, ScratchPlaces(scratch), name, cols, rows, side);
+    WarnCli(document->OpenNotes());
+    TProjectSettings rest = settings;
+    rest.Name.reset();
+    rest.SideLength.reset();
+    const bool any = rest.H0 || rest.AutoH0 || rest.ExtraExcavation || rest.ExtraFilling ||
+                     rest.Split || rest.Shares || rest.SaddleByPrisms || rest.OriginEasting ||
+                     rest.OriginNorthing || rest.Rotation;
+    if (any)
+        RunSettings(*document, rest);
+    if (fill)
+        fill(*document);
+    if (!document->SaveAsANewFile(TProjectDocument::SaveAsTitle))
+        throw std::runtime_error("the project was not saved");
+}
+
+TProjectSettings CliProjectSettings(const std::string& file)
+{
+    if (!fs::is_regular_file(file))
+        throw std::runtime_error("no project file " + file);
+    TTempFolder scratch(ScratchPrefix, TTempFolder::TOwnerLock::Held);
+    TCliHost host;
+    auto document = TProjectDocument::Open(host, ScratchPlaces(scratch), file);
+    return CurrentSettings(document->Grid());
 }
 
 void WarnCli(const std::vector<std::string>& notes)

@@ -22,6 +22,16 @@ class TProjectDocument;
 void ChangeCliProject(const std::string& file,
                       const std::function<void(TProjectDocument&)>& change);
 
+struct TProjectSettings;
+// Creates a project file of rows x cols squares of side metres (replacing a file there),
+// writes the settings given (name, placement, design …), lets fill edit it through the
+// document's commands, and saves it; nothing is written when anything fails.
+void CreateCliProject(const std::string& file, int rows, int cols, int side,
+                      const TProjectSettings& settings,
+                      const std::function<void(TProjectDocument&)>& fill);
+// Every setting of a project file, read without changing it.
+TProjectSettings CliProjectSettings(const std::string& file);
+
 // The usage text.
 std::string CliUsage();
 

@@ -1,11 +1,14 @@
 #include "SurveyCommands.h"
 
+#include <filesystem>
 #include <ostream>
+#include <stdexcept>
 
 #include "CliCommands.h"
 #include "CliError.h"
 #include "DecimalText.h"
 #include "EditCommands.h"
+#include "GridFit.h"
 #include "PointImport.h"
 #include "ProjectDocument.h"
 #include "RasterImport.h"
@@ -28,6 +31,8 @@ int CommandPoints(const std::vector<std::string>& args, std::ostream& out)
     const std::string& file = args[0];
     const std::string& pointFile = args[1];
     TPointImportOptions options;
+    int fitSide = 0;
+    bool fitTurn = false;
     for (std::size_t k = 2; k < args.size(); ++k) {
         const std::string& option = args[k];
         auto value = [&](const char* what) -> const std::string& {
@@ -68,16 +73,56 @@ int CommandPoints(const std::vector<std::string>& args, std::ostream& out)
                 throw ECliUsage("--duplicates takes first or mean, not \"" + policy + "\"");
         } else if (option == "--skip-bad-lines") {
             options.Read.SkipBadLines = true;
+        } else if (option == "--fit-grid") {
+            const std::string& text = value("the side length");
+            auto length = ParseIntegerText(text);
+            if (!length || *length < 1 || *length > 1000000)
+                throw ECliUsage("--fit-grid needs a whole side length in metres, not \"" + text +
+                                "\"");
+            fitSide = static_cast<int>(*length);
+        } else if (option == "--fit-turn") {
+            fitTurn = true;
         } else {
             throw ECliUsage("points does not know " + option);
         }
     }
+    if (fitTurn && !fitSide)
+        throw ECliUsage("--fit-turn goes with --fit-grid");
     TPointImportSummary summary;
-    ChangeCliProject(file, [&](TProjectDocument& document) {
-        TPointImport import = PreparePointImport(document.Grid(), pointFile, options);
-        summary = std::move(import.Summary);
-        document.Execute(*import.Command);
-    });
+    if (fitSide) {
+        // The file is read and the grid fitted before anything is written; a project there
+        // keeps its name and settings, and its grid is made anew over the points.
+        TSurveyPointFile points = ReadSurveyPoints(pointFile, options.Read);
+        TGridFit fit;
+        try {
+            fit = FitGridToPoints(points.Points, fitSide, fitTurn);
+        } catch (const std::invalid_argument& error) {
+            throw std::runtime_error(pointFile + ": " + error.what());
+        }
+        TProjectSettings settings;
+        if (std::filesystem::exists(file))
+            settings = CliProjectSettings(file);
+        settings.OriginEasting = fit.Placement.OriginEasting;
+        settings.OriginNorthing = fit.Placement.OriginNorthing;
+        settings.Rotation = fit.Placement.RotationDegrees;
+        CreateCliProject(file, fit.Rows, fit.Cols, fitSide, settings,
+                         [&](TProjectDocument& document) {
+                             TPointImport import =
+                                 PreparePointImport(document.Grid(), std::move(points), options);
+                             summary = std::move(import.Summary);
+                             document.Execute(*import.Command);
+                         });
+        out << "fitted the grid: " << fit.Rows << " x " << fit.Cols << " squares of " << fitSide
+            << " m, first node at " << FormatGeneral(fit.Placement.OriginEasting) << ", "
+            << FormatGeneral(fit.Placement.OriginNorthing) << ", turned "
+            << FormatGeneral(fit.Placement.RotationDegrees) << " degrees\n";
+    } else {
+        ChangeCliProject(file, [&](TProjectDocument& document) {
+            TPointImport import = PreparePointImport(document.Grid(), pointFile, options);
+            summary = std::move(import.Summary);
+            document.Execute(*import.Command);
+        });
+    }
     out << PointImportReport(summary);
     return 0;
 }
@@ -111,7 +156,11 @@ void RegisterSurveyCommands()
                   "  terrava-cli points FILE POINTS [--layout auto|cn5|cn4|xyz]\n"
                   "      [--surface natural|design] [--method tin|natural-neighbour]\n"
                   "      [--max-edge L] [--duplicates first|mean] [--skip-bad-lines]\n"
-                  "      survey points onto the nodes (点名,编码,Y,X,H; 点名,Y,X,H; x,y,z)\n",
+                  "      [--fit-grid SIDE [--fit-turn]]\n"
+                  "      survey points onto the nodes (点名,编码,Y,X,H; 点名,Y,X,H; x,y,z);\n"
+                  "      --fit-grid first makes the grid anew (FILE may be new) with the\n"
+                  "      fewest squares of SIDE m that cover the points, square to the map\n"
+                  "      or, with --fit-turn, turned to the points' smallest rectangle\n",
                   CommandPoints);
     AddCliCommand("raster",
                   "  terrava-cli raster FILE RASTER [--surface natural|design]\n"
