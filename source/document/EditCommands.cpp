@@ -246,11 +246,29 @@ std::size_t SurveyPointCount(IKDMModel& model, bool isNatural)
     return count;
 }
 
+std::vector<TSurveyPointRecord> SurveyPointsOf(IKDMModel& model, bool isNatural)
+{
+    auto table = model.TableOf(SurveyPointTableName, ProjectDatabaseName);
+    const int surface = isNatural ? 0 : 1;
+    const auto field = [&](const char* name) { return table->FieldIndex(name); };
+    const auto surfaceField = field("Surface"), name = field("Name"), code = field("Code"),
+               easting = field("Easting"), northing = field("Northing"),
+               elevation = field("Elevation");
+    std::vector<TSurveyPointRecord> points;
+    for (int k = 0; k < table->RecordCount(); ++k) {
+        auto record = table->RecordAt(k);
+        if (record->FieldAt(surfaceField)->AsInteger() != surface)
+            continue;
+        points.push_back({record->FieldAt(name)->AsString(), record->FieldAt(code)->AsString(),
+                          record->FieldAt(easting)->AsFloat(), record->FieldAt(northing)->AsFloat(),
+                          record->FieldAt(elevation)->AsFloat()});
+    }
+    return points;
+}
+
 // Square values ----------------------------------------------------------------------------
 
-TSetSquareValues::TSetSquareValues(std::vector<TSquareValue> values) : Entries(std::move(values))
-{
-}
+TSetSquareValues::TSetSquareValues(std::vector<TSquareValue> values) : Entries(std::move(values)) {}
 
 std::string TSetSquareValues::Text() const
 {
@@ -276,8 +294,7 @@ void TSetSquareValues::Apply(TProjectDocument& document)
         squares.push_back(&SquareAt(document.Grid(), value.Square));
     }
     for (std::size_t k = 0; k < Entries.size(); ++k)
-        ApplySquareValue(*squares[k], Entries[k].Field, Entries[k].Text,
-                         Entries[k].ThisSquareOnly);
+        ApplySquareValue(*squares[k], Entries[k].Field, Entries[k].Text, Entries[k].ThisSquareOnly);
 }
 
 void ApplySquareValue(TSquareBase& square, TSquareField field, const std::string& text,

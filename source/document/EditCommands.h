@@ -100,6 +100,8 @@ private:
 // The number of survey points the project keeps for the natural or the design surface.
 class IKDMModel;
 std::size_t SurveyPointCount(IKDMModel& model, bool isNatural);
+// The survey points the project keeps for the surface, in the order they were kept.
+std::vector<TSurveyPointRecord> SurveyPointsOf(IKDMModel& model, bool isNatural);
 
 // A value of a square or child square as the square dialog and the table enter it. Field
 // is one of the corner elevations (sfNaturalHA … sfDesignHD, passed on to every square

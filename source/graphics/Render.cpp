@@ -15,15 +15,30 @@
 #include "SingleSquare.h"
 #include "SquareBase.h"
 #include "SquareGrid.h"
+#include "SurveyLayer.h"
 #include "ZeroLineSegments.h"
+
+std::string NodeLabelText(const std::string& text)
+{
+    const auto point = text.find('.');
+    if (point == std::string::npos)
+        return text;
+    std::size_t digits = 0;
+    while (point + 1 + digits < text.size() && text[point + 1 + digits] >= '0' &&
+           text[point + 1 + digits] <= '9')
+        ++digits;
+    if (digits <= 3)
+        return text;
+    return DecimalRound(text, 3).value_or(text);
+}
 
 std::optional<std::string> ConstructionHeightText(const std::string& design,
                                                   const std::string& natural)
 {
-    auto difference = DecimalDifference(design, natural);
+    auto difference = DecimalSubtract(design, natural);
     if (!difference)
         return std::nullopt;
-    return FormatGeneral(*difference);
+    return NodeLabelText(*difference);
 }
 
 TRender::~TRender() = default;
@@ -367,6 +382,7 @@ void TSGRender::Draw()
         // Lines reach a pixel beyond their cell; a corner text at most half a cell.
         DrawNear(VisibleSquares(texts ? cellPixels / 2 + 8 : 4), texts);
     Tiles.Trim();
+    DrawSurvey();
     DrawOverlay();
 }
 
@@ -503,8 +519,7 @@ void TSGRender::DrawDistant(const TCellRange& range, double cellPixels)
         EffectiveMapRange();
     Distant.Draw(
         range.FirstRow, range.LastRow, range.FirstCol, range.LastCol, root.XMin, root.YMax, w, h,
-        cellPixels,
-        [this](int row, int col) { return DistantState(row, col); },
+        cellPixels, [this](int row, int col) { return DistantState(row, col); },
         [this](const TRenderLod::TSquareState& state) { return DistantTexel(state); });
 
     // The grid's lines while they stay apart; closer than that only the site's border.
@@ -649,4 +664,3 @@ void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
         Segment(*points[static_cast<int>(segment.From)], *points[static_cast<int>(segment.To)]);
     }
 }
-

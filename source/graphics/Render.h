@@ -22,11 +22,15 @@
 
 class TGLBitmapFont;
 class TSquareGrid;
+struct TSurveyLayer;
 struct TGridChange;
 
+// An elevation as a node label shows it: as typed, or to the millimetre when it has
+// more decimals (an interpolated node carries nine).
+std::string NodeLabelText(const std::string& text);
 // The construction height a node label shows: design minus natural elevation, exact on
-// their decimal digits (10.5 and 10.2 give "0.3"), in the general format. None when
-// either text is not a number.
+// their decimal digits (10.5 and 10.2 give "0.3"), in plain notation, to the
+// millimetre at most. None when either text is not a number.
 std::optional<std::string> ConstructionHeightText(const std::string& design,
                                                   const std::string& natural);
 
@@ -101,6 +105,15 @@ public:
     // arrow keep below them.
     void SetOverlayTopInset(int pixels) { OverlayTopInset = pixels > 0 ? pixels : 0; }
     double NorthAngle() const { return North; }
+    // The survey points and their triangulation over the grid (SurveyLayer.h), each shown
+    // by its switch; with details on, the points' names and elevations where few are in
+    // view.
+    void SetSurveyLayer(std::shared_ptr<const TSurveyLayer> layer);
+    const TSurveyLayer* SurveyLayer() const { return Survey.get(); }
+    void SetShowSurveyPoints(bool value);
+    bool ShowSurveyPoints() const { return SurveyPointsShown; }
+    void SetShowTriangulation(bool value);
+    bool ShowTriangulation() const { return TriangulationShown; }
     // Squares at most this many pixels wide are drawn at a distance.
     static constexpr double DistantSquarePixels = 7.0;
     // Below this many pixels a square, lines are drawn one pixel wide without smoothing:
@@ -152,6 +165,7 @@ private:
     // The top-level grid's lines over the range, or only the site's border.
     void DrawGridLines(const TCellRange& range, bool everyLine, bool smooth);
     void DrawOverlay();
+    void DrawSurvey();
     void DrawCell(const TSquareGraphic& cell, bool withTexts);
     void DrawMapCell(const TSquareGraphic& cell);
     void BeginMapPass();
@@ -188,6 +202,9 @@ private:
     // The data's range, following the squares changed.
     TCutFillRange DataRange;
     double North = 0;
+    std::shared_ptr<const TSurveyLayer> Survey;
+    bool SurveyPointsShown = false;
+    bool TriangulationShown = false;
 
     TRenderTiles Tiles;
     TRenderLod Distant;

@@ -81,7 +81,7 @@ void TSGRender::DrawTexts(const TSquareGraphic& cell)
     };
     auto natural = [&](TCorner corner) {
         TPlanePoint P = cell.Corner(corner);
-        add(TLabelGroup::Corner, square.NaturalH(corner), [&](double w) {
+        add(TLabelGroup::Corner, NodeLabelText(square.NaturalH(corner)), [&](double w) {
             return std::pair{P.X - p * (w + 1), P.Y - p * h};
         });
     };
@@ -99,7 +99,7 @@ void TSGRender::DrawTexts(const TSquareGraphic& cell)
     };
     auto design = [&](TCorner corner) {
         TPlanePoint P = cell.Corner(corner);
-        add(TLabelGroup::Corner, square.DesignH(corner), [&](double) {
+        add(TLabelGroup::Corner, NodeLabelText(square.DesignH(corner)), [&](double) {
             return std::pair{P.X + 4 * p, P.Y - p * h};
         });
     };
@@ -174,8 +174,8 @@ void TSGRender::DrawTexts(const TSquareGraphic& cell)
 
     // A value that does not fit must not read as no value: the name then carries a mark
     // that more shows further in, or the mark stands alone where not even the name fits.
-    const bool hidden =
-        std::any_of(labels.begin(), labels.end(), [&](const TLabel& label) { return !fits(label); });
+    const bool hidden = std::any_of(labels.begin(), labels.end(),
+                                    [&](const TLabel& label) { return !fits(label); });
     if (hidden && nameLabel < labels.size()) {
         TLabel& name = labels[nameLabel];
         const bool nameShown = fits(name);
@@ -218,4 +218,3 @@ void TSGRender::DrawText(double x, double y, const std::string& bytes, int)
         return;
     Texts.Add(static_cast<int>(gx), static_cast<int>(gy), bytes, TextColour);
 }
-

@@ -63,6 +63,21 @@ std::size_t TSurveySurface::VertexCount() const
     return Impl->Triangulation.number_of_vertices();
 }
 
+std::vector<std::pair<TLocalPoint, TLocalPoint>> TSurveySurface::Edges() const
+{
+    const TDelaunay& t = Impl->Triangulation;
+    std::vector<std::pair<TLocalPoint, TLocalPoint>> edges;
+    if (t.dimension() < 1)
+        return edges;
+    edges.reserve(3 * t.number_of_vertices());
+    for (auto e = t.finite_edges_begin(); e != t.finite_edges_end(); ++e) {
+        const auto& from = e->first->vertex(t.cw(e->second))->point();
+        const auto& to = e->first->vertex(t.ccw(e->second))->point();
+        edges.push_back({{from.x(), from.y()}, {to.x(), to.y()}});
+    }
+    return edges;
+}
+
 std::optional<double> TSurveySurface::ElevationAt(TLocalPoint point, TInterpolationMethod method,
                                                   double maxEdge) const
 {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "GridPlacement.h"
@@ -29,6 +30,8 @@ public:
     TSurveySurface& operator=(const TSurveySurface&) = delete;
 
     std::size_t VertexCount() const;
+    // The triangulation's edges, each once, in the points' local coordinates.
+    std::vector<std::pair<TLocalPoint, TLocalPoint>> Edges() const;
 
     // The elevation at a point; none outside the points' convex hull, in a triangle with an
     // edge longer than maxEdge (when above 0), or when the points do not span an area.

@@ -1,6 +1,7 @@
 #include "DrawingController.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -25,6 +26,7 @@
 #include "SquareGrid.h"
 #include "SquareNames.h"
 #include "SquareReadout.h"
+#include "SurveyDrawingLayer.h"
 #include "UserPrompts.h"
 
 TDrawingController::TDrawingController(QWidget& window) : Window(window)
@@ -114,6 +116,18 @@ void TDrawingController::BuildDrawingBar()
     sbMapRange->setToolTip(QStringLiteral("色图的施工高度范围（0 为按数据自动）"));
     sbMapRange->setEnabled(false);
     tblGraphic->addWidget(sbMapRange);
+    tblGraphic->addSeparator();
+    cbShowPoints = new QCheckBox(QStringLiteral("显示测量点"));
+    cbShowPoints->setObjectName("cbShowPoints");
+    cbShowPoints->setFocusPolicy(Qt::NoFocus);
+    cbShowPoints->setToolTip(
+        QStringLiteral("测量点（自然地面绿色，设计面紫色）；显示详细信息时标出点名和高程"));
+    tblGraphic->addWidget(cbShowPoints);
+    cbShowTin = new QCheckBox(QStringLiteral("显示三角网"));
+    cbShowTin->setObjectName("cbShowTin");
+    cbShowTin->setFocusPolicy(Qt::NoFocus);
+    cbShowTin->setToolTip(QStringLiteral("测量点的三角网（内插节点高程所用）"));
+    tblGraphic->addWidget(cbShowTin);
 
     auto run = [this](auto handler) {
         return [this, handler] { RunCommand(&Window, [this, handler] { (this->*handler)(); }); };
@@ -131,6 +145,8 @@ void TDrawingController::BuildDrawingBar()
     connect(cbShowMap, &QCheckBox::toggled, this, run(&TDrawingController::cbShowMapChange));
     connect(sbMapRange, &QDoubleSpinBox::valueChanged, this,
             run(&TDrawingController::sbMapRangeChange));
+    connect(cbShowPoints, &QCheckBox::toggled, this, run(&TDrawingController::SurveyTogglesChange));
+    connect(cbShowTin, &QCheckBox::toggled, this, run(&TDrawingController::SurveyTogglesChange));
 }
 
 void TDrawingController::BuildPopupMenu()
@@ -242,6 +258,13 @@ void TDrawingController::GridChanged(const TGridChange& change)
         return;
     Renderer->FollowChange(change);
     FollowPlacement();
+    // The points stand elsewhere on the drawing when the grid moves, turns or resizes.
+    for (const char* field : {"OriginEasting", "OriginNorthing", "Rotation", "SideLength"})
+        if (change.ProjectFieldChanged(field)) {
+            SurveyStale = true;
+            RefreshSurvey();
+            break;
+        }
     GraphicArea->update();
     // The square under the cursor may have new values: the next move writes them.
     LastReadout.clear();
@@ -422,6 +445,39 @@ void TDrawingController::cbShowMapChange()
     sbMapRange->setEnabled(cbShowMap->isChecked());
     if (Renderer)
         Renderer->SetShowMap(cbShowMap->isChecked());
+}
+
+void TDrawingController::SurveyTogglesChange()
+{
+    if (!Renderer)
+        return;
+    Renderer->SetShowSurveyPoints(cbShowPoints->isChecked());
+    Renderer->SetShowTriangulation(cbShowTin->isChecked());
+    RefreshSurvey();
+}
+
+void TDrawingController::SurveyPointsChanged()
+{
+    SurveyStale = true;
+    RefreshSurvey();
+}
+
+void TDrawingController::RefreshSurvey()
+{
+    // Read from the project only while shown: a million points take a moment, their
+    // triangulation more.
+    const bool points = cbShowPoints->isChecked(), tin = cbShowTin->isChecked();
+    if (!Renderer || (!points && !tin))
+        return;
+    if (!SurveyStale && (!tin || SurveyHasEdges))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    Renderer->SetSurveyLayer(BuildSurveyLayer(Grid(), Renderer->Root(), tin));
+    SurveyStale = false;
+    SurveyHasEdges = tin;
 }
 
 void TDrawingController::sbMapRangeChange()

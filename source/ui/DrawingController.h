@@ -76,6 +76,8 @@ public:
     // redone: their child cells go first, and come back as the squares now are.
     void SquaresRestructuring(const std::vector<TSquareAddress>& squares);
     void SquaresRestructured();
+    // The survey points the project keeps were replaced (an import, its undo or redo).
+    void SurveyPointsChanged();
     // Runs an edit as a command of the window's undo stack; false when it was refused.
     TRunEdit RunEdit;
     // Shows the read-out of the square under the cursor; an empty text clears it.
@@ -97,6 +99,9 @@ public:
     void cbShowZeroLineChange();
     void cbShowMapChange();
     void sbMapRangeChange();
+    void SurveyTogglesChange();
+    // Builds the survey layer again if it is shown and out of date.
+    void RefreshSurvey();
     // The square dialog for the selection, stepping the selection along with it.
     void ShowSquareDialog();
     // The dialog's steps: 1 next, -1 previous, 2 last, -2 first; others do nothing.
@@ -121,6 +126,8 @@ public:
     QCheckBox* cbShowZeroLine;
     QCheckBox* cbShowMap;
     QDoubleSpinBox* sbMapRange;
+    QCheckBox* cbShowPoints;
+    QCheckBox* cbShowTin;
     QMenu* TBXPopupMenu;
     QAction* TBXItempopmenu1;
     QAction* TBXItempopmenu2;
@@ -141,6 +148,10 @@ public:
 private:
     // Pixels of the drawing's top under its tool bar.
     int DockHeight = 0;
+    // The survey layer the renderer holds no longer shows the project's points; it holds
+    // the triangulation's edges.
+    bool SurveyStale = true;
+    bool SurveyHasEdges = false;
     // The north arrow follows the grid's rotation.
     void FollowPlacement();
     void BuildDrawingBar();

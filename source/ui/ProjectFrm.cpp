@@ -119,11 +119,11 @@ QString TProjectForm::FileName() const
 
 bool TProjectForm::RunEdit(std::unique_ptr<TProjectCommand> command)
 {
-    TCommandHooks hooks{[this](const TProjectCommand& c) { CommandRunning(c); },
-                        [this](const TProjectCommand& c, bool replayed) { CommandRan(c, replayed); }};
-    return RunCommand(this, [&] {
-        RunProjectCommand(*Edits, *Project, std::move(command), hooks, this);
-    });
+    TCommandHooks hooks{
+        [this](const TProjectCommand& c) { CommandRunning(c); },
+        [this](const TProjectCommand& c, bool replayed) { CommandRan(c, replayed); }};
+    return RunCommand(
+        this, [&] { RunProjectCommand(*Edits, *Project, std::move(command), hooks, this); });
 }
 
 void TProjectForm::CommandRunning(const TProjectCommand& command)
@@ -137,6 +137,8 @@ void TProjectForm::CommandRan(const TProjectCommand& command, bool /*replayed*/)
 {
     if (!command.RestructuredSquares().empty())
         DrawingView->SquaresRestructured();
+    if (dynamic_cast<const TImportSurveyPoints*>(&command))
+        DrawingView->SurveyPointsChanged();
     // The drawing and the matrices follow the change they were told of (GridChanged).
     UpdateCaption();
     WriteResultLabels();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "SurveySurface.h"
@@ -63,6 +65,29 @@ TEST(SurveySurfaceTest, SquareCornersGiveItsCentre)
     // A corner is its own point.
     EXPECT_EQ(*surface.ElevationAt({20, 0}, TInterpolationMethod::Tin), 14.0);
     EXPECT_EQ(*surface.ElevationAt({20, 0}, TInterpolationMethod::NaturalNeighbour), 14.0);
+}
+
+// The edges the drawing shows: a square's four sides and one diagonal, each once; a
+// line of points has the segments between neighbours; one point none.
+TEST(SurveySurfaceTest, EdgesAreEachOnce)
+{
+    using TEdge = std::pair<std::pair<double, double>, std::pair<double, double>>;
+    const auto edgesOf = [](const std::vector<TSurfacePoint>& points) {
+        std::set<TEdge> edges;
+        for (const auto& [a, b] : TSurveySurface(points).Edges()) {
+            std::pair<double, double> p{a.X, a.Y}, q{b.X, b.Y};
+            EXPECT_TRUE(edges.insert(std::minmax(p, q)).second) << "an edge twice";
+        }
+        return edges;
+    };
+    const auto square = edgesOf({{0, 0, 1}, {20, 0, 1}, {20, 20, 1}, {0, 20, 1}});
+    EXPECT_EQ(square.size(), 5u);
+    for (const TEdge side : {TEdge{{0, 0}, {20, 0}}, TEdge{{20, 0}, {20, 20}},
+                             TEdge{{0, 20}, {20, 20}}, TEdge{{0, 0}, {0, 20}}})
+        EXPECT_EQ(square.count(side), 1u);
+    EXPECT_EQ(edgesOf({{0, 0, 1}, {10, 0, 1}, {30, 0, 1}}),
+              (std::set<TEdge>{{{0, 0}, {10, 0}}, {{10, 0}, {30, 0}}}));
+    EXPECT_TRUE(edgesOf({{5, 5, 1}}).empty());
 }
 
 // Outside the convex hull nothing is read; on its edges the edge is read.

@@ -12,12 +12,15 @@
 #include <QWheelEvent>
 
 #include "DrawingController.h"
+#include "EditCommands.h"
 #include "GLUnit.h"
 #include "GraphiInputFrm.h"
+#include "PointImport.h"
 #include "ProjectFrm.h"
 #include "Render.h"
 #include "SecondDivideFrm.h"
 #include "SingleSquare.h"
+#include "SurveyLayer.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -214,6 +217,72 @@ TEST_F(ProjectDrawingTest, TheMapsRangeIsFixedOnTheToolBarOrTakenFromTheData)
     EXPECT_DOUBLE_EQ(Renderer().EffectiveMapRange(), fromData);
     Form->Drawing().cbShowMap->click();
     EXPECT_FALSE(range.isEnabled());
+}
+
+// Survey points over the grid: read from the project only once shown, each at its place
+// on the drawing, with the triangulation's edges on their own switch; an import and its
+// undo are followed.
+TEST_F(ProjectDrawingTest, SurveyPointsAndTheirTriangulationShowOnTheirSwitches)
+{
+    Open();
+    REQUIRE_DRAWING();
+    // Four points at the corners of square (2, 3) and one at its centre, in world
+    // coordinates: the grid stands at (0, 0), unturned, columns east and rows south.
+    const double side = Form->Grid().SideLength();
+    TSurveyPointFile file;
+    const auto add = [&](const char* name, double col, double row) {
+        TSurveyPoint p;
+        p.Name = name;
+        p.Easting = (col - 1) * side;
+        p.Northing = -(row - 1) * side;
+        p.Elevation = 100;
+        file.Points.push_back(p);
+    };
+    add("P1", 3, 2);
+    add("P2", 4, 2);
+    add("P3", 4, 3);
+    add("P4", 3, 3);
+    add("中", 3.5, 2.5);
+    ASSERT_TRUE(Form->RunEdit(PreparePointImport(Form->Grid(), file, {}).Command));
+    EXPECT_EQ(Renderer().SurveyLayer(), nullptr) << "nothing read while hidden";
+
+    TDrawingController& drawing = Form->Drawing();
+    EXPECT_EQ(drawing.cbShowPoints->text(), "显示测量点");
+    EXPECT_EQ(drawing.cbShowTin->text(), "显示三角网");
+    drawing.cbShowPoints->click();
+    ASSERT_NE(Renderer().SurveyLayer(), nullptr);
+    const TSurveyLayer& layer = *Renderer().SurveyLayer();
+    ASSERT_EQ(layer.Marks.size(), 5u);
+    EXPECT_TRUE(layer.Edges.empty()) << "no triangulation until asked for";
+    const TSquareGraphic& cell = *Renderer().Root().CellAt(2, 3);
+    EXPECT_NEAR(layer.Marks[0].X, cell.XMin, 1e-5);
+    EXPECT_NEAR(layer.Marks[0].Y, cell.YMax, 1e-5);
+    EXPECT_NEAR(layer.Marks[4].X, (cell.XMin + cell.XMax) / 2, 1e-5);
+    EXPECT_NEAR(layer.Marks[4].Y, (cell.YMin + cell.YMax) / 2, 1e-5);
+    EXPECT_EQ(layer.Names[4], "中");
+    // The cross at the centre is drawn in the natural surface's green.
+    const auto greenAt = [&](const QImage& image, QPoint at) {
+        int count = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QRgb p = image.pixel(at + QPoint(dx, dy));
+                count += qGreen(p) > 180 && qRed(p) < 120 && qBlue(p) < 120;
+            }
+        return count;
+    };
+    EXPECT_GT(greenAt(Frame(), CentreOf(2, 3)), 3);
+
+    // The triangulation: a square's sides and the four spokes to its centre.
+    drawing.cbShowTin->click();
+    EXPECT_EQ(Renderer().SurveyLayer()->Edges.size(), 8u);
+    drawing.cbShowPoints->click();
+    EXPECT_EQ(greenAt(Frame(), CentreOf(2, 3)), 0);
+
+    // Undone, the points go from the drawing too.
+    Form->UndoStack().undo();
+    ASSERT_NE(Renderer().SurveyLayer(), nullptr);
+    EXPECT_TRUE(Renderer().SurveyLayer()->Marks.empty());
+    EXPECT_TRUE(Renderer().SurveyLayer()->Edges.empty());
 }
 
 TEST_F(ProjectDrawingTest, ClickSelectsTheSquareUnderItAndDragPansOnlyFromTheGrid)
