@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "CadCommands.h"
 #include "CliCommands.h"
 #include "KDMEngineUtils.h"
 #include "ProgramVersion.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv)
 {
     RegisterSurveyCommands();
+    RegisterCadCommands();
 #ifdef TERRAVA_CLI_QT
     RegisterExportCommand();
     RegisterReportCommand();
