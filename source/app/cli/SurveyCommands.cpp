@@ -1,5 +1,7 @@
 #include "SurveyCommands.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -7,6 +9,7 @@
 #include "CliCommands.h"
 #include "CliError.h"
 #include "DecimalText.h"
+#include "DxfPointReader.h"
 #include "EditCommands.h"
 #include "GridFit.h"
 #include "PointImport.h"
@@ -14,6 +17,15 @@
 #include "RasterImport.h"
 
 namespace {
+
+bool IsDxfFileName(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string suffix = name.substr(name.size() - 4);
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".dxf";
+}
 
 bool SurfaceIsNatural(const std::string& text)
 {
@@ -33,6 +45,8 @@ int CommandPoints(const std::vector<std::string>& args, std::ostream& out)
     TPointImportOptions options;
     int fitSide = 0;
     bool fitTurn = false;
+    TDxfPointOptions dxf;
+    bool dxfOption = false;
     for (std::size_t k = 2; k < args.size(); ++k) {
         const std::string& option = args[k];
         auto value = [&](const char* what) -> const std::string& {
@@ -82,17 +96,46 @@ int CommandPoints(const std::vector<std::string>& args, std::ostream& out)
             fitSide = static_cast<int>(*length);
         } else if (option == "--fit-turn") {
             fitTurn = true;
+        } else if (option == "--dxf-layer") {
+            dxf.Layer = value("the layer");
+            dxfOption = true;
+        } else if (option == "--dxf-block") {
+            dxf.Block = value("the block");
+            dxfOption = true;
+        } else if (option == "--dxf-entities") {
+            const std::string& kinds = value("points, texts or polylines");
+            dxf.Points = dxf.Texts = dxf.Polylines = false;
+            std::size_t from = 0;
+            while (from <= kinds.size()) {
+                const std::size_t comma = std::min(kinds.find(',', from), kinds.size());
+                const std::string kind = kinds.substr(from, comma - from);
+                if (kind == "points")
+                    dxf.Points = true;
+                else if (kind == "texts")
+                    dxf.Texts = true;
+                else if (kind == "polylines")
+                    dxf.Polylines = true;
+                else
+                    throw ECliUsage("--dxf-entities takes points, texts and polylines, not \"" +
+                                    kind + "\"");
+                from = comma + 1;
+            }
+            dxfOption = true;
         } else {
             throw ECliUsage("points does not know " + option);
         }
     }
     if (fitTurn && !fitSide)
         throw ECliUsage("--fit-turn goes with --fit-grid");
+    const bool isDxf = IsDxfFileName(pointFile);
+    if (dxfOption && !isDxf)
+        throw ECliUsage("the --dxf options are for a .dxf drawing");
     TPointImportSummary summary;
     if (fitSide) {
         // The file is read and the grid fitted before anything is written; a project there
         // keeps its name and settings, and its grid is made anew over the points.
-        TSurveyPointFile points = ReadSurveyPoints(pointFile, options.Read);
+        TSurveyPointFile points = isDxf ? ReadDxfSurveyPoints(pointFile, dxf)
+                                        : ReadSurveyPoints(pointFile, options.Read);
         TGridFit fit;
         try {
             fit = FitGridToPoints(points.Points, fitSide, fitTurn);
@@ -118,7 +161,10 @@ int CommandPoints(const std::vector<std::string>& args, std::ostream& out)
             << FormatGeneral(fit.Placement.RotationDegrees) << " degrees\n";
     } else {
         ChangeCliProject(file, [&](TProjectDocument& document) {
-            TPointImport import = PreparePointImport(document.Grid(), pointFile, options);
+            TPointImport import =
+                isDxf ? PreparePointImport(document.Grid(), ReadDxfSurveyPoints(pointFile, dxf),
+                                           options)
+                      : PreparePointImport(document.Grid(), pointFile, options);
             summary = std::move(import.Summary);
             document.Execute(*import.Command);
         });
@@ -152,16 +198,19 @@ int CommandRaster(const std::vector<std::string>& args, std::ostream& out)
 
 void RegisterSurveyCommands()
 {
-    AddCliCommand("points",
-                  "  terrava-cli points FILE POINTS [--layout auto|cn5|cn4|xyz]\n"
-                  "      [--surface natural|design] [--method tin|natural-neighbour]\n"
-                  "      [--max-edge L] [--duplicates first|mean] [--skip-bad-lines]\n"
-                  "      [--fit-grid SIDE [--fit-turn]]\n"
-                  "      survey points onto the nodes (点名,编码,Y,X,H; 点名,Y,X,H; x,y,z);\n"
-                  "      --fit-grid first makes the grid anew (FILE may be new) with the\n"
-                  "      fewest squares of SIDE m that cover the points, square to the map\n"
-                  "      or, with --fit-turn, turned to the points' smallest rectangle\n",
-                  CommandPoints);
+    AddCliCommand(
+        "points",
+        "  terrava-cli points FILE POINTS [--layout auto|cn5|cn4|xyz]\n"
+        "      [--surface natural|design] [--method tin|natural-neighbour]\n"
+        "      [--max-edge L] [--duplicates first|mean] [--skip-bad-lines]\n"
+        "      [--dxf-layer LAYER] [--dxf-block BLOCK] [--dxf-entities points,texts,polylines]\n"
+        "      [--fit-grid SIDE [--fit-turn]]\n"
+        "      survey points onto the nodes (点名,编码,Y,X,H; 点名,Y,X,H; x,y,z), or from a\n"
+        "      .dxf drawing: points with Z, elevation texts, inserts of BLOCK, contours;\n"
+        "      --fit-grid first makes the grid anew (FILE may be new) with the\n"
+        "      fewest squares of SIDE m that cover the points, square to the map\n"
+        "      or, with --fit-turn, turned to the points' smallest rectangle\n",
+        CommandPoints);
     AddCliCommand("raster",
                   "  terrava-cli raster FILE RASTER [--surface natural|design]\n"
                   "      an elevation raster (GeoTIFF, ESRI ASCII) onto the nodes\n",
