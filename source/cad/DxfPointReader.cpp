@@ -255,8 +255,13 @@ TSurveyPointFile ReadDxfSurveyPoints(const std::string& fileName, const TDxfPoin
 
 TDxfContents ReadDxfContents(const std::string& fileName)
 {
+    return ReadDxfContentsOf(ReadDxfBytes(fileName), fileName);
+}
+
+TDxfContents ReadDxfContentsOf(const std::string& bytes, const std::string& fileName)
+{
     TDxfPointOptions everything;
-    const TCountingCollector collector = Collect(ReadDxfBytes(fileName), fileName, everything);
+    const TCountingCollector collector = Collect(bytes, fileName, everything);
     TDxfContents contents;
     contents.Layers.assign(collector.Layers.begin(), collector.Layers.end());
     contents.Blocks.assign(collector.Blocks.begin(), collector.Blocks.end());

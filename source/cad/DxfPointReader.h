@@ -32,6 +32,7 @@ TSurveyPointFile ReadDxfSurveyPoints(const std::string& fileName, const TDxfPoin
 TSurveyPointFile ParseDxfSurveyPoints(const std::string& bytes, const std::string& fileName,
                                       const TDxfPointOptions& options);
 TDxfContents ReadDxfContents(const std::string& fileName);
+TDxfContents ReadDxfContentsOf(const std::string& bytes, const std::string& fileName);
 
 // A DXF drawing of a survey is far larger than its points as text.
 inline constexpr std::uint64_t MaxDxfFileBytes = std::uint64_t{1} << 30;

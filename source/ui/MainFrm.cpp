@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -32,8 +33,11 @@
 #include "BuildSGFrm.h"
 #include "DataEntryController.h"
 #include "DesktopCalculator.h"
+#include "DxfExportFrm.h"
+#include "DxfFileWriter.h"
 #include "ElevationCsv.h"
 #include "GLCommonAPI.h"
+#include "GridDrawing.h"
 #include "GridInDataFrame.h"
 #include "HelpFrm.h"
 #include "KDMDBGridUtils.h"
@@ -160,6 +164,7 @@ void TMainForm::CreateActions()
     acImportNatural = make("导入自然标高矩阵(&I)...", {}, &TMainForm::acImportNaturalExecute);
     acImportDesign = make("导入设计标高矩阵(&D)...", {}, &TMainForm::acImportDesignExecute);
     acImportPoints = make("导入测量点(&P)...", {}, &TMainForm::acImportPointsExecute);
+    acExportDxf = make("导出CAD图(DXF)(&X)...", {}, &TMainForm::acExportDxfExecute);
     acFileExit = make("退出(&E)", {}, nullptr);
     // Exit closes the main window, so an open project is asked about before it goes.
     connect(acFileExit, &QAction::triggered, this, &QWidget::close);
@@ -170,7 +175,8 @@ void TMainForm::CreateActions()
     SetHint(acFileClose, "关闭|关闭当前工程");
     SetHint(acImportNatural, "导入自然标高|从 CSV 文件导入全部角点的自然标高");
     SetHint(acImportDesign, "导入设计标高|从 CSV 文件导入全部角点的设计标高");
-    SetHint(acImportPoints, "导入测量点|从测量点文件插值得到角点的自然标高或设计标高");
+    SetHint(acImportPoints, "导入测量点|从测量点文件或 DXF 图插值得到角点的自然标高或设计标高");
+    SetHint(acExportDxf, "导出CAD图|将方格网土方计算图导出为 DXF 文件");
     SetHint(acFileExit, "退出|退出程序");
     acFileNew->setIcon(ActionIcon(TActionIcon::New));
     acFileOpen->setIcon(ActionIcon(TActionIcon::Open));
@@ -239,7 +245,6 @@ void TMainForm::CreateUndoActions()
     acShowUndoHistory->setStatusTip(QStringLiteral("显示或隐藏工程的修改历史"));
 }
 
-
 void TMainForm::CreateMenus()
 {
     FileMenu = menuBar()->addMenu(QStringLiteral("文件(&F)"));
@@ -253,12 +258,12 @@ void TMainForm::CreateMenus()
     MenuItem(FileMenu, acImportNatural, {});
     MenuItem(FileMenu, acImportDesign, {});
     MenuItem(FileMenu, acImportPoints, {});
+    MenuItem(FileMenu, acExportDxf, {});
     FileMenu->addSeparator();
     MenuItem(FileMenu, acFileExit, {});
     EditMenu = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     EditMenu->addAction(acUndo);
     EditMenu->addAction(acRedo);
-
 
     ViewMenu = menuBar()->addMenu(QStringLiteral("视图(&V)"));
     MenuItem(ViewMenu, acSwitchGraphicAndGrid, {});
@@ -273,6 +278,7 @@ void TMainForm::CreateMenus()
 
     ExportMenu = menuBar()->addMenu(QStringLiteral("导出(&O)"));
     MenuItem(ExportMenu, acExportExcel, {});
+    MenuItem(ExportMenu, acExportDxf, {});
     MenuItem(ExportMenu, acReport, "报表打印(&P)");
 
     WindowMenu = menuBar()->addMenu(QStringLiteral("窗体(&W)"));
@@ -519,7 +525,7 @@ void TMainForm::UpdateActions()
     acFileOpen->setEnabled(!open);
     for (QAction* action :
          {acFileSave, acFileSaveAs, acFileClose, acSwitchGraphicAndGrid, acExportExcel, acReport,
-          acSetPrjCalc, acImportNatural, acImportDesign, acImportPoints})
+          acSetPrjCalc, acImportNatural, acImportDesign, acImportPoints, acExportDxf})
         action->setEnabled(open);
     if (!open) {
         acSwitchGraphicAndGrid->setChecked(false);
@@ -605,6 +611,42 @@ void TMainForm::acExportExcelExecute()
                       prompts);
 }
 
+// The drawing of the project as it stands, saved or not: the text height is asked first,
+// then the file, offered beside the project and named after it.
+void TMainForm::acExportDxfExecute()
+{
+    TProjectForm* form = ProjectWindow();
+    if (!form || !form->CommitEdits())
+        return;
+    TDxfExportFrm dialog(form->Grid().SideLength(), this);
+    if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    TSaveFileRequest request;
+    request.Title = "导出CAD图(DXF)";
+    request.Filter = "DXF 图形 (*.dxf)|*.dxf";
+    request.DefaultExt = "dxf";
+    if (!form->FileName().isEmpty()) {
+        QFileInfo project(form->FileName());
+        request.InitialFile =
+            project.dir().filePath(project.completeBaseName() + ".dxf").toStdString();
+    }
+    auto target = UserPrompts().ChooseSaveFile(this, request);
+    if (!target)
+        return;
+    TGridDrawingOptions options;
+    options.TextHeight = dialog.TextHeight();
+    options.Date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    try {
+        WriteDxfFile(GridDrawing(form->Grid(), options), target->toStdString());
+    } catch (const std::exception& error) {
+        UserPrompts().ShowError(
+            this, QStringLiteral("CAD 图未能导出：\n") + QString::fromStdString(error.what()),
+            WarningCaption);
+        return;
+    }
+    ShowMessage(QStringLiteral("已导出 CAD 图：") + *target, this);
+}
+
 // The report shows the project as it stands, saved or not: it reads the working copy,
 // written now.
 void TMainForm::acReportExecute()
@@ -676,7 +718,8 @@ void TMainForm::acImportPointsExecute()
         return;
     auto file = UserPrompts().ChooseOpenFile(
         this, {QStringLiteral("导入测量点"),
-               QStringLiteral("测量点文件 (*.csv *.txt *.dat)|*.csv *.txt *.dat|所有文件 (*)|*")});
+               QStringLiteral("测量点文件 (*.csv *.txt *.dat)|*.csv *.txt *.dat|"
+                              "DXF 图形 (*.dxf)|*.dxf|所有文件 (*)|*")});
     if (!file)
         return;
     TSurveyImportFrm dialog(*file, this);
@@ -684,7 +727,9 @@ void TMainForm::acImportPointsExecute()
         return;
     std::optional<TPointImportSummary> summary;
     try {
-        summary = form->ImportSurveyPoints(file->toStdString(), dialog.Options());
+        summary = dialog.IsDxf() ? form->ImportDxfSurveyPoints(
+                                       file->toStdString(), dialog.DxfOptions(), dialog.Options())
+                                 : form->ImportSurveyPoints(file->toStdString(), dialog.Options());
     } catch (const std::exception& error) {
         ShowMessage(QStringLiteral("测量点无法导入，工程未作改动：\n") +
                         QString::fromStdString(error.what()),
@@ -751,8 +796,7 @@ void TMainForm::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] {
         RunCommand(this, [this] { RecoverWorkingCopies(); });
         // One project at a time: of several files given, the last stays open.
-        for (const QString& file : std::exchange(StartupFiles, {}))
-            OpenProjectFile(file);
+        for (const QString& file : std::exchange(StartupFiles, {})) OpenProjectFile(file);
     });
 }
 

@@ -85,6 +85,7 @@ public:
     // The user guide in its window.
     void acHelpExecute();
     void acExportExcelExecute();
+    void acExportDxfExecute();
     // Opens a report window on the open project.
     void acReportExecute();
     void acAboutExecute();
@@ -93,7 +94,7 @@ public:
     QAction *acFileNew, *acFileOpen, *acFileSave, *acFileSaveAs, *acFileClose, *acFileExit;
     QAction *acSwitchGraphicAndGrid, *acSetPrjCalc, *acReport, *acExportExcel, *acCallCalc;
     QAction *acAbout, *acShowSystlb, *acShowPrjtlb, *acShowCalcResulttlb, *acShowStatus;
-    QAction *acHelp, *acImportNatural, *acImportDesign, *acImportPoints;
+    QAction *acHelp, *acImportNatural, *acImportDesign, *acImportPoints, *acExportDxf;
     // Undo and redo of the active project's edits, and its undo history.
     QAction *acUndo, *acRedo, *acShowUndoHistory;
     QUndoGroup* UndoGroup;

@@ -280,6 +280,15 @@ std::optional<TPointImportSummary> TProjectForm::ImportSurveyPoints(
     return std::move(import.Summary);
 }
 
+std::optional<TPointImportSummary> TProjectForm::ImportDxfSurveyPoints(
+    const std::string& fileName, const TDxfPointOptions& dxf, const TPointImportOptions& options)
+{
+    TPointImport import = PreparePointImport(Grid(), ReadDxfSurveyPoints(fileName, dxf), options);
+    if (!RunEdit(std::move(import.Command)))
+        return std::nullopt;
+    return std::move(import.Summary);
+}
+
 void TProjectForm::PlaceViews()
 {
     DrawingView->Place(rect(), DockHeight);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DxfPointReader.h"
 #include "GridChangeDispatcher.h"
 #include "PointImport.h"
 #include "ProjectDocument.h"
@@ -76,6 +77,10 @@ public:
     // when the command was refused.
     std::optional<TPointImportSummary> ImportSurveyPoints(const std::string& fileName,
                                                           const TPointImportOptions& options);
+    // The same from a DXF drawing, its points chosen by dxf.
+    std::optional<TPointImportSummary> ImportDxfSurveyPoints(const std::string& fileName,
+                                                             const TDxfPointOptions& dxf,
+                                                             const TPointImportOptions& options);
     bool TableShown() const;
     // The project's figures into the main window's result labels.
     void WriteResultLabels();

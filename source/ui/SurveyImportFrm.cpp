@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BlankText.h"
+#include "BoundedFile.h"
 #include "CheckIllegalChar.h"
 #include "DecimalText.h"
 #include "DialogFrame.h"
@@ -59,7 +60,7 @@ QString Number(double value)
 }  // namespace
 
 TSurveyImportFrm::TSurveyImportFrm(const QString& fileName, QWidget* parent)
-    : QDialog(parent), FileName(fileName)
+    : QDialog(parent), FileName(fileName), Dxf(fileName.endsWith(".dxf", Qt::CaseInsensitive))
 {
     setWindowTitle(QStringLiteral("导入测量点"));
 
@@ -97,12 +98,21 @@ TSurveyImportFrm::TSurveyImportFrm(const QString& fileName, QWidget* parent)
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("文件"), new QLabel(fileName, this));
-    form->addRow(QStringLiteral("格式"), ComboLayout);
+    if (Dxf) {
+        ComboLayout->hide();
+        CheckBoxSkipBadLines->hide();
+        AddDxfControls(*form);
+    } else {
+        ComboDxfLayer = ComboDxfBlock = nullptr;
+        CheckBoxDxfPoints = CheckBoxDxfTexts = CheckBoxDxfPolylines = nullptr;
+        form->addRow(QStringLiteral("格式"), ComboLayout);
+    }
     form->addRow(QStringLiteral("高程用于"), ComboSurface);
     form->addRow(QStringLiteral("插值方法"), ComboMethod);
     form->addRow(QStringLiteral("最大边长(m)"), EditMaxEdge);
     form->addRow(QStringLiteral("同位置的点"), ComboDuplicates);
-    form->addRow(QString(), CheckBoxSkipBadLines);
+    if (!Dxf)
+        form->addRow(QString(), CheckBoxSkipBadLines);
     auto* body = new QVBoxLayout;
     body->addLayout(form);
     body->addWidget(LabelPreview);
@@ -126,6 +136,72 @@ TPointImportOptions TSurveyImportFrm::Options() const
     return options;
 }
 
+void TSurveyImportFrm::AddDxfControls(QFormLayout& form)
+{
+    ComboDxfLayer = new QComboBox(this);
+    ComboDxfLayer->addItem(QStringLiteral("（全部图层）"), QString());
+    ComboDxfBlock = new QComboBox(this);
+    ComboDxfBlock->addItem(QStringLiteral("（不用块）"), QString());
+    CheckBoxDxfPoints = new QCheckBox(QStringLiteral("点（取其 Z）"), this);
+    CheckBoxDxfTexts = new QCheckBox(QStringLiteral("高程文字"), this);
+    CheckBoxDxfPolylines = new QCheckBox(QStringLiteral("三维多段线与有标高的等高线"), this);
+    for (QCheckBox* box : {CheckBoxDxfPoints, CheckBoxDxfTexts, CheckBoxDxfPolylines}) {
+        box->setChecked(true);
+        connect(box, &QCheckBox::toggled, this, &TSurveyImportFrm::UpdatePreview);
+    }
+    // The drawing's layers and blocks to choose from; a drawing that cannot be read says
+    // why in the preview.
+    TBoundedFile file = ReadBoundedFile(FileName.toStdString(), MaxDxfFileBytes);
+    if (file.Ok())
+        DxfBytes = std::move(file.Bytes);
+    try {
+        const TDxfContents contents = ReadDxfContentsOf(DxfBytes, FileName.toStdString());
+        for (const std::string& layer : contents.Layers) {
+            const QString name = QString::fromLocal8Bit(layer.c_str());
+            ComboDxfLayer->addItem(name, QString::fromStdString(layer));
+        }
+        for (const std::string& block : contents.Blocks)
+            ComboDxfBlock->addItem(QString::fromLocal8Bit(block.c_str()),
+                                   QString::fromStdString(block));
+    } catch (const ESurveyFile&) {
+    }
+    connect(ComboDxfLayer, &QComboBox::currentIndexChanged, this, &TSurveyImportFrm::UpdatePreview);
+    connect(ComboDxfBlock, &QComboBox::currentIndexChanged, this, &TSurveyImportFrm::UpdatePreview);
+    form.addRow(QStringLiteral("图层"), ComboDxfLayer);
+    form.addRow(QStringLiteral("测点块"), ComboDxfBlock);
+    form.addRow(QStringLiteral("读取"), CheckBoxDxfPoints);
+    form.addRow(QString(), CheckBoxDxfTexts);
+    form.addRow(QString(), CheckBoxDxfPolylines);
+}
+
+TDxfPointOptions TSurveyImportFrm::DxfOptions() const
+{
+    TDxfPointOptions options;
+    if (!Dxf)
+        return options;
+    options.Layer = ComboDxfLayer->currentData().toString().toStdString();
+    options.Block = ComboDxfBlock->currentData().toString().toStdString();
+    options.Points = CheckBoxDxfPoints->isChecked();
+    options.Texts = CheckBoxDxfTexts->isChecked();
+    options.Polylines = CheckBoxDxfPolylines->isChecked();
+    return options;
+}
+
+TSurveyPointFile TSurveyImportFrm::PreviewPoints() const
+{
+    if (!Dxf) {
+        return PreviewSurveyPoints(FileName.toStdString(),
+                                   static_cast<TSurveyLayout>(ComboLayout->currentData().toInt()));
+    }
+    if (DxfBytes.empty()) {
+        TBoundedFile file = ReadBoundedFile(FileName.toStdString(), MaxDxfFileBytes);
+        if (!file.Ok())
+            throw ESurveyFile(FileName.toStdString(), 0, {},
+                              BoundedFileReason(file, MaxDxfFileBytes));
+    }
+    return ParseDxfSurveyPoints(DxfBytes, FileName.toStdString(), DxfOptions());
+}
+
 void TSurveyImportFrm::ButtonOKClick()
 {
     if (!MaxEdgeOfText(EditMaxEdge->text())) {
@@ -140,15 +216,16 @@ void TSurveyImportFrm::UpdatePreview()
     Preview->setRowCount(0);
     TSurveyPointFile head;
     try {
-        head = PreviewSurveyPoints(FileName.toStdString(),
-                                   static_cast<TSurveyLayout>(ComboLayout->currentData().toInt()));
+        head = PreviewPoints();
     } catch (const ESurveyFile& error) {
         LabelPreview->setText(QString::fromStdString(error.what()));
         return;
     }
-    QString text = QStringLiteral("按 %1 读取（%2%3）")
-                       .arg(LayoutText(head.Layout), QString::fromStdString(head.Encoding),
-                            head.Header ? QStringLiteral("，首行为表头") : QString());
+    QString text =
+        Dxf ? QStringLiteral("DXF 图中读到 %1 个测量点（“行”为图元序号）").arg(head.Points.size())
+            : QStringLiteral("按 %1 读取（%2%3）")
+                  .arg(LayoutText(head.Layout), QString::fromStdString(head.Encoding),
+                       head.Header ? QStringLiteral("，首行为表头") : QString());
     const std::size_t listed = std::min<std::size_t>(head.Skipped.size(), 5);
     for (const TSkippedLine& skipped : std::span(head.Skipped).first(listed))
         text += QStringLiteral("\n第 %1 行有错：%2")

@@ -32,9 +32,9 @@ struct MainFormTest : ::testing::Test, TMainWindowFixture {
     std::vector<bool> ProjectActionStates() const
     {
         std::vector<bool> states;
-        for (QAction* action :
-             {Main->acFileSave, Main->acFileSaveAs, Main->acFileClose, Main->acSwitchGraphicAndGrid,
-              Main->acExportExcel, Main->acReport, Main->acSetPrjCalc, Main->acImportPoints})
+        for (QAction* action : {Main->acFileSave, Main->acFileSaveAs, Main->acFileClose,
+                                Main->acSwitchGraphicAndGrid, Main->acExportExcel, Main->acReport,
+                                Main->acSetPrjCalc, Main->acImportPoints, Main->acExportDxf})
             states.push_back(action->isEnabled());
         return states;
     }
@@ -47,8 +47,8 @@ struct MainFormTest : ::testing::Test, TMainWindowFixture {
     }
 };
 
-const std::vector<bool> AllOff(8, false);
-const std::vector<bool> AllOn(8, true);
+const std::vector<bool> AllOff(9, false);
+const std::vector<bool> AllOn(9, true);
 
 }  // namespace
 
@@ -62,14 +62,15 @@ TEST_F(MainFormTest, MenusCarryTheirItemsInOrder)
     EXPECT_EQ(Captions(Main->FileMenu),
               QStringList({"新建", "打开", "-", "保存(&S)", "另存为(&A)..", "关闭(&C)", "-",
                            "导入自然标高矩阵(&I)...", "导入设计标高矩阵(&D)...",
-                           "导入测量点(&P)...", "-", "退出(&E)"}));
+                           "导入测量点(&P)...", "导出CAD图(DXF)(&X)...", "-", "退出(&E)"}));
     EXPECT_EQ(Captions(Main->EditMenu), QStringList({"撤销", "重做"}));
     EXPECT_EQ(Main->acUndo->shortcut().toString(), "Ctrl+Z");
     EXPECT_EQ(Main->acRedo->shortcut().toString(), "Ctrl+Y");
     EXPECT_EQ(Captions(Main->ViewMenu),
               QStringList({"图形/表格", "-", "皮肤", "-", "系统工具条", "工程工具条",
                            "计算结果工具条", "-", "状态栏"}));
-    EXPECT_EQ(Captions(Main->ExportMenu), QStringList({"导出excel..", "报表打印(&P)"}));
+    EXPECT_EQ(Captions(Main->ExportMenu),
+              QStringList({"导出excel..", "导出CAD图(DXF)(&X)...", "报表打印(&P)"}));
     EXPECT_EQ(Captions(Main->WindowMenu).mid(0, 4),
               QStringList({"平铺", "水平排列", "垂直排列", "-"}));
     EXPECT_EQ(Captions(Main->WindowMenu).mid(4), QStringList({"-", "撤销历史"}));
@@ -116,7 +117,7 @@ TEST_F(MainFormTest, EveryHintIsChinese)
 {
     const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
     // Names that are names, not English.
-    const QStringList names = {"Excel", "CSV"};
+    const QStringList names = {"Excel", "CSV", "CAD", "DXF"};
     auto english = [&](QString text) {
         for (const QString& name : names) text.remove(name, Qt::CaseInsensitive);
         return englishWord.match(text).hasMatch();
@@ -192,8 +193,9 @@ TEST_F(MainFormTest, EnablingRuleFollowsTheProjectWindowAndClosingResetsTheLabel
 
 TEST_F(MainFormTest, WithoutAProjectTheProjectCommandsDoNothing)
 {
-    for (QAction* action : {Main->acFileSave, Main->acFileSaveAs, Main->acFileClose,
-                            Main->acSwitchGraphicAndGrid, Main->acSetPrjCalc, Main->acImportPoints})
+    for (QAction* action :
+         {Main->acFileSave, Main->acFileSaveAs, Main->acFileClose, Main->acSwitchGraphicAndGrid,
+          Main->acSetPrjCalc, Main->acImportPoints, Main->acExportDxf})
         action->trigger();
     EXPECT_TRUE(Prompts.Shown.empty());
     EXPECT_FALSE(Main->acSwitchGraphicAndGrid->isChecked());
