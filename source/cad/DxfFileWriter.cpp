@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
 
+#include "DxfFileSink.h"
 #include "DxfTextEncoding.h"
 #include "FileReplacement.h"
 
@@ -157,22 +157,6 @@ void WriteEntities(DL_Dxf& dxf, DL_WriterA& dw, const TCadDrawing& drawing,
     dw.sectionEnd();
 }
 
-// The writer reports no error of its own: a stream that failed stops writing, so a
-// complete file is one that ends with the end-of-file marker.
-bool EndsWithEof(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 8)
-        return false;
-    std::string tail(8, '\0');
-    in.seekg(size - 8);
-    in.read(tail.data(), 8);
-    return in && tail.find("EOF") != std::string::npos;
-}
-
 }  // namespace
 
 void WriteDxfFile(const TCadDrawing& drawing, const std::string& fileName)
@@ -183,23 +167,20 @@ void WriteDxfFile(const TCadDrawing& drawing, const std::string& fileName)
     } catch (const std::system_error& e) {
         throw ECadFile("无法创建文件 " + fileName + "：" + e.code().message());
     }
-    {
+    try {
         DL_Dxf dxf;
-        std::unique_ptr<DL_WriterA> dw(
-            dxf.out(replacement->TemporaryPath().c_str(), DL_Codes::AC1015));
-        if (!dw)
-            throw ECadFile("无法写入文件 " + fileName);
-        WriteHeader(dxf, *dw, drawing);
+        TDxfFileSink dw(replacement->TemporaryPath());
         const TDxfTextEncoder encoder;
-        WriteTables(dxf, *dw, drawing, encoder);
-        WriteEntities(dxf, *dw, drawing, encoder);
-        dxf.writeObjects(*dw);
-        dxf.writeObjectsEnd(*dw);
-        dw->dxfEOF();
-        dw->close();
+        WriteHeader(dxf, dw, drawing);
+        WriteTables(dxf, dw, drawing, encoder);
+        WriteEntities(dxf, dw, drawing, encoder);
+        dxf.writeObjects(dw);
+        dxf.writeObjectsEnd(dw);
+        dw.dxfEOF();
+        dw.Finish();
+    } catch (const std::system_error& e) {
+        throw ECadFile("无法写入文件 " + fileName + "：" + e.code().message());
     }
-    if (!EndsWithEof(replacement->TemporaryPath()))
-        throw ECadFile("无法写完文件 " + fileName + "（磁盘已满或无写权限？）");
     try {
         replacement->Commit();
     } catch (const std::system_error& e) {
