@@ -90,8 +90,9 @@ void WriteTables(DL_Dxf& dxf, DL_WriterA& dw, const TCadDrawing& drawing,
     dw.tableEnd();
 
     dw.tableStyle(1);
-    // gbcbig.shx is the big font Chinese drawings use for their characters.
-    DL_StyleData style(StyleName, 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", "gbcbig");
+    // dxflib names the style's font as a TrueType family: SimSun (宋体), which Chinese
+    // systems have, holds every character of the drawing.
+    DL_StyleData style(StyleName, 0, 0.0, 1.0, 0.0, 0, 2.5, "SimSun", "");
     style.bold = false;
     style.italic = false;
     dxf.writeStyle(dw, style);

@@ -155,7 +155,7 @@ private:
             DrawCell(square, span);
             Text(glSquareNames, {span.I + 0.35, middle}, Height, TCadHAlign::Centre,
                  TCadVAlign::Middle, square.Name());
-            Volumes(square, span, Height, 0.55);
+            Volumes(square, span, Height, span.I + 0.55);
             return;
         }
         // Subdivided: the name at the top, each child with its own cut and fill.
@@ -164,15 +164,21 @@ private:
             Line(glSubdivisions, {span.I + t * k, span.J}, {span.I + t * k, span.J + 1});
             Line(glSubdivisions, {span.I, span.J + t * k}, {span.I + 1, span.J + t * k});
         }
+        // The children's two lines centred in each, those of the top row kept below the name.
         const double childHeight = std::min(Height, Side * k / 7);
+        const double nameTop = span.I + 0.02;
+        const double belowName = nameTop + 1.2 * Height / Side + 0.5 * childHeight / Side;
         square.ForEachChild([&](const TSquareBase& child) {
             const TSquareSpan cell{span.I + (child.Row() - 1) * k, span.J + (child.Col() - 1) * k,
                                    k};
             DrawCell(child, cell);
-            Volumes(child, cell, childHeight, 0.3);
+            double first = cell.I + k / 2 - 0.7 * childHeight / Side;
+            if (child.Row() == 1)
+                first = std::max(first, belowName);
+            Volumes(child, cell, childHeight, first);
         });
-        Text(glSquareNames, {span.I + 0.02 + Height / Side, middle}, Height, TCadHAlign::Centre,
-             TCadVAlign::Top, square.Name());
+        Text(glSquareNames, {nameTop, middle}, Height, TCadHAlign::Centre, TCadVAlign::Top,
+             square.Name());
     }
 
     // The diagonal of a prism square and its pieces of zero line.
@@ -215,8 +221,9 @@ private:
         }
     }
 
-    // Cut and fill below the name, as counted: the square's own and its extra volumes.
-    void Volumes(const TSquareBase& square, const TSquareSpan& s, double height, double from)
+    // Cut and fill below the name, as counted: the square's own and its extra volumes; the
+    // first line's middle at row position `first`.
+    void Volumes(const TSquareBase& square, const TSquareSpan& s, double height, double first)
     {
         const double middle = s.J + s.Span / 2;
         const double line = 1.4 * height / Side;
@@ -224,7 +231,6 @@ private:
             std::fabs(square.ExcavationVolume()) + std::fabs(square.ExtraExcavationVolume());
         const double fill =
             std::fabs(square.FillingVolume()) + std::fabs(square.ExtraFillingVolume());
-        const double first = s.I + from * s.Span;
         Text(glVolumes, {first, middle}, height, TCadHAlign::Centre, TCadVAlign::Middle,
              "挖 " + FormatThreeDecimals(cut));
         Text(glVolumes, {first + line, middle}, height, TCadHAlign::Centre, TCadVAlign::Middle,
