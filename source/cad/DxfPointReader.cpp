@@ -12,6 +12,7 @@
 #include "BoundedFile.h"
 #include "DecimalText.h"
 #include "DxfGroupCheck.h"
+#include "DxfTextDecoding.h"
 
 namespace {
 
@@ -54,6 +55,14 @@ public:
     std::set<std::string> Layers;
     std::set<std::string> Blocks;
 
+    void setVariableString(const std::string& key, const std::string& value, int) override
+    {
+        if (key == "$ACADVER")
+            Text.SetVersion(value);
+        else if (key == "$DWGCODEPAGE")
+            Text.SetCodePage(value);
+    }
+
     void addBlock(const DL_BlockData&) override { ++BlockDepth; }
     void endBlock() override { BlockDepth = std::max(0, BlockDepth - 1); }
 
@@ -84,8 +93,9 @@ public:
         Pending.reset();
         if (!Take())
             return;
-        Blocks.insert(data.name);
-        if (Options.Block.empty() || data.name != Options.Block)
+        const std::string block = Text.Decode(data.name);
+        Blocks.insert(block);
+        if (Options.Block.empty() || block != Options.Block)
             return;
         // The elevation of the insert's first numeric attribute, else its Z.
         Pending = data;
@@ -135,8 +145,13 @@ private:
     {
         if (BlockDepth > 0)
             return false;
-        const std::string layer = attributes.getLayer();
-        Layers.insert(layer);
+        const std::string raw = attributes.getLayer();
+        if (raw != LastRawLayer) {
+            LastRawLayer = raw;
+            LastLayer = Text.Decode(raw);
+            Layers.insert(LastLayer);
+        }
+        const std::string& layer = LastLayer;
         return Options.Layer.empty() || layer == Options.Layer;
     }
 
@@ -161,6 +176,9 @@ private:
     }
 
     const TDxfPointOptions& Options;
+    TDxfTextDecoder Text;
+    std::string LastRawLayer = std::string(1, '\0');  // no layer name: decoded at first
+    std::string LastLayer;
     int BlockDepth = 0;
     int Entity = 0;
     std::optional<DL_InsertData> Pending;
@@ -204,8 +222,15 @@ public:
     void addArc(const DL_ArcData&) override { Next(); }
 };
 
-TCountingCollector Collect(const std::string& bytes, const std::string& fileName,
-                           const TDxfPointOptions& options)
+// What a reading gives: the points and the names met.
+struct TDxfScan {
+    std::vector<TSurveyPoint> Points;
+    std::set<std::string> Layers;
+    std::set<std::string> Blocks;
+};
+
+TDxfScan Collect(const std::string& bytes, const std::string& fileName,
+                 const TDxfPointOptions& options)
 {
     CheckDxfGroups(bytes, fileName);
     TCountingCollector collector(options);
@@ -220,7 +245,7 @@ TCountingCollector Collect(const std::string& bytes, const std::string& fileName
         throw ESurveyFile(fileName, 0, {}, std::string("DXF 文件已损坏：") + e.what());
     }
     collector.Finish();
-    return collector;
+    return {std::move(collector.Points), std::move(collector.Layers), std::move(collector.Blocks)};
 }
 
 std::string ReadDxfBytes(const std::string& fileName)
@@ -236,7 +261,7 @@ std::string ReadDxfBytes(const std::string& fileName)
 TSurveyPointFile ParseDxfSurveyPoints(const std::string& bytes, const std::string& fileName,
                                       const TDxfPointOptions& options)
 {
-    TCountingCollector collector = Collect(bytes, fileName, options);
+    TDxfScan collector = Collect(bytes, fileName, options);
     if (collector.Points.empty()) {
         std::string where = options.Layer.empty() ? "" : "图层 " + options.Layer + " 上";
         throw ESurveyFile(fileName, 0, {}, where + "没有可作测量点的点、高程文字、块或等高线");
@@ -261,7 +286,7 @@ TDxfContents ReadDxfContents(const std::string& fileName)
 TDxfContents ReadDxfContentsOf(const std::string& bytes, const std::string& fileName)
 {
     TDxfPointOptions everything;
-    const TCountingCollector collector = Collect(bytes, fileName, everything);
+    const TDxfScan collector = Collect(bytes, fileName, everything);
     TDxfContents contents;
     contents.Layers.assign(collector.Layers.begin(), collector.Layers.end());
     contents.Blocks.assign(collector.Blocks.begin(), collector.Blocks.end());

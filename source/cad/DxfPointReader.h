@@ -11,6 +11,7 @@
 
 #include "SurveyPointFile.h"
 
+// Names in UTF-8, whatever the file's code page.
 struct TDxfPointOptions {
     std::string Layer;  // only entities on this layer; all layers when empty
     std::string Block;  // inserts of this block give points; none when empty

@@ -157,12 +157,10 @@ void TSurveyImportFrm::AddDxfControls(QFormLayout& form)
     try {
         const TDxfContents contents = ReadDxfContentsOf(DxfBytes, FileName.toStdString());
         for (const std::string& layer : contents.Layers) {
-            const QString name = QString::fromLocal8Bit(layer.c_str());
-            ComboDxfLayer->addItem(name, QString::fromStdString(layer));
+            ComboDxfLayer->addItem(QString::fromStdString(layer), QString::fromStdString(layer));
         }
         for (const std::string& block : contents.Blocks)
-            ComboDxfBlock->addItem(QString::fromLocal8Bit(block.c_str()),
-                                   QString::fromStdString(block));
+            ComboDxfBlock->addItem(QString::fromStdString(block), QString::fromStdString(block));
     } catch (const ESurveyFile&) {
     }
     connect(ComboDxfLayer, &QComboBox::currentIndexChanged, this, &TSurveyImportFrm::UpdatePreview);

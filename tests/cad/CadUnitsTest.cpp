@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DxfGroupCheck.h"
+#include "DxfTextDecoding.h"
 #include "DxfTextEncoding.h"
 #include "SurveyFileError.h"
 #include "ZeroLineChains.h"
@@ -75,6 +76,33 @@ TEST(DxfTextEncoderTest, TextsInTheCodePage)
     };
     const TDxfTextEncoder encoder;
     for (const auto& c : cases) EXPECT_EQ(encoder.Encode(c.Utf8), c.Written) << c.Utf8;
+}
+
+// Names read back as UTF-8 whatever the drawing's version and code page.
+TEST(DxfTextDecoderTest, NamesOfEveryCodePage)
+{
+    struct TCase {
+        const char* Name;
+        std::string Version, CodePage, Raw, Utf8;
+    };
+    const std::vector<TCase> cases = {
+        {"GBK under ANSI_936", "AC1015", "ANSI_936", "\xB8\xDF\xB3\xCC\xB5\xE3", "高程点"},
+        {"escapes", "AC1015", "ANSI_1252", "\\U+9ad8\\U+7A0B\\U+70B9-1", "高程点-1"},
+        {"Big5 under ANSI_950", "AC1015", "ANSI_950", "\xB0\xAA", "高"},
+        {"UTF-8 from 2007 on", "AC1021", "ANSI_936", "高程点", "高程点"},
+        {"no code page, UTF-8", "AC1015", "", "高程点", "高程点"},
+        {"no code page, GBK", "AC1015", "", "\xB8\xDF", "高"},
+        {"a byte GBK lacks", "AC1015", "ANSI_936", "A\xFF", "A?"},
+        {"ASCII", "AC1009", "ANSI_1252", "GCD", "GCD"},
+        {"a broken escape stays", "AC1015", "ANSI_1252", "\\U+12", "\\U+12"},
+    };
+    for (const auto& c : cases) {
+        TDxfTextDecoder decoder;
+        decoder.SetVersion(c.Version);
+        if (!c.CodePage.empty())
+            decoder.SetCodePage(c.CodePage);
+        EXPECT_EQ(decoder.Decode(c.Raw), c.Utf8) << c.Name;
+    }
 }
 
 // A damaged file is refused at the line of its first fault, before dxflib would read

@@ -21,6 +21,7 @@ except ImportError:
 
 CLI = sys.argv[1]
 E0, N0 = 512345.25, 3312345.75
+LAYER = "高程点"
 failures = []
 
 
@@ -57,9 +58,9 @@ def nodes(project):
 folder = tempfile.mkdtemp(prefix="terrava-dxf-in-")
 path = lambda name: os.path.join(folder, name)
 
-# Points of each kind a survey drawing holds, on the survey layer "GCD"; decoys beside
+# Points of each kind a survey drawing holds, on the survey layer "高程点"; decoys beside
 # them: a point number as text, a block that is not the survey block, a flat polyline
-# and points on another layer.
+# and points on another layer. The drawing is saved in the Chinese code page.
 doc = ezdxf.new("R2000")
 msp = doc.modelspace()
 survey = doc.blocks.new("GC200")
@@ -68,31 +69,39 @@ survey.add_attdef("H", (0.5, 0))
 doc.blocks.new("TREE").add_circle((0, 0), 1)
 points = []
 for e, n in [(-15, 15), (110, 15), (110, -95), (-15, -95), (45, -40)]:
-    msp.add_point((E0 + e, N0 + n, ground(E0 + e, N0 + n)), dxfattribs={"layer": "GCD"})
+    msp.add_point((E0 + e, N0 + n, ground(E0 + e, N0 + n)), dxfattribs={"layer": LAYER})
     points.append((E0 + e, N0 + n))
 for e, n in [(20, -10), (80, -70)]:
     msp.add_text(f"{ground(E0 + e, N0 + n):.4f}",
-                 dxfattribs={"layer": "GCD", "insert": (E0 + e, N0 + n)})
+                 dxfattribs={"layer": LAYER, "insert": (E0 + e, N0 + n)})
     points.append((E0 + e, N0 + n))
 msp.add_mtext(f"{{\\fSimSun|b0;{ground(E0 + 5, N0 - 80):.4f}}}",
-              dxfattribs={"layer": "GCD", "insert": (E0 + 5, N0 - 80)})
+              dxfattribs={"layer": LAYER, "insert": (E0 + 5, N0 - 80)})
 points.append((E0 + 5, N0 - 80))
 for e, n in [(60, -20), (30, -60)]:
-    insert = msp.add_blockref("GC200", (E0 + e, N0 + n), dxfattribs={"layer": "GCD"})
+    insert = msp.add_blockref("GC200", (E0 + e, N0 + n), dxfattribs={"layer": LAYER})
     insert.add_attrib("H", f"{ground(E0 + e, N0 + n):.4f}", (E0 + e + 0.5, N0 + n))
     points.append((E0 + e, N0 + n))
 contour = [(E0 + e, N0 + n) for e, n in [(95, -5), (100, -45), (90, -85)]]
 level = 60.0
-msp.add_lwpolyline(contour, dxfattribs={"layer": "GCD", "elevation": level})
+msp.add_lwpolyline(contour, dxfattribs={"layer": LAYER, "elevation": level})
 points += contour
 line3d = [(E0 + e, N0 + n) for e, n in [(0, -30), (40, -5)]]
-msp.add_polyline3d([(e, n, ground(e, n)) for e, n in line3d], dxfattribs={"layer": "GCD"})
+msp.add_polyline3d([(e, n, ground(e, n)) for e, n in line3d], dxfattribs={"layer": LAYER})
 points += line3d
-msp.add_text("P17", dxfattribs={"layer": "GCD", "insert": (E0 + 1, N0 + 1)})
-msp.add_blockref("TREE", (E0 + 50, N0 - 50), dxfattribs={"layer": "GCD"})
-msp.add_lwpolyline([(E0, N0), (E0 + 100, N0)], dxfattribs={"layer": "GCD"})
+msp.add_text("P17", dxfattribs={"layer": LAYER, "insert": (E0 + 1, N0 + 1)})
+msp.add_blockref("TREE", (E0 + 50, N0 - 50), dxfattribs={"layer": LAYER})
+msp.add_lwpolyline([(E0, N0), (E0 + 100, N0)], dxfattribs={"layer": LAYER})
 msp.add_point((E0 + 50, N0 - 50, 999), dxfattribs={"layer": "OTHER"})
-doc.saveas(path("survey.dxf"))
+# As Chinese CAD writes it: GBK bytes under the header ANSI_936 (ezdxf writes the bytes
+# but keeps its header at ANSI_1252, so the header is set here).
+doc.saveas(path("survey.dxf"), encoding="cp936")
+gbk = open(path("survey.dxf"), "rb").read().replace(b"\n  3\nANSI_1252\n", b"\n  3\nANSI_936\n", 1)
+open(path("survey.dxf"), "wb").write(gbk)
+# The same drawing in the code page of the West, its Chinese names as \U+ escapes.
+doc.saveas(path("escaped.dxf"))
+check(b"\xb8\xdf\xb3\xcc" in gbk and b"ANSI_936" in gbk, "the layer is not in GBK")
+check(b"\\U+9AD8" in open(path("escaped.dxf"), "rb").read().upper(), "the layer is not escaped")
 
 elevation = {p: ground(*p) for p in points}
 for p in contour:
@@ -104,9 +113,10 @@ with open(path("survey.txt"), "w") as f:
 for name in ("from-dxf", "from-text"):
     cli("new", path(name + ".ewcdb"), "--rows", "4", "--cols", "5", "--side", "20",
         "--origin", str(E0), str(N0))
-report = cli("points", path("from-dxf.ewcdb"), path("survey.dxf"), "--dxf-layer", "GCD",
-             "--dxf-block", "GC200")
-check(f"读入测量点: {len(points)}\n" in report, f"points read:\n{report}")
+for drawing in ("escaped.dxf", "survey.dxf"):
+    report = cli("points", path("from-dxf.ewcdb"), path(drawing), "--dxf-layer", LAYER,
+                 "--dxf-block", "GC200")
+    check(f"读入测量点: {len(points)}\n" in report, f"points read from {drawing}:\n{report}")
 cli("points", path("from-text.ewcdb"), path("survey.txt"), "--layout", "xyz")
 from_dxf, summary = nodes(path("from-dxf.ewcdb"))
 from_text, _ = nodes(path("from-text.ewcdb"))
@@ -121,12 +131,12 @@ check(summary["SurveyPoints"]["natural"] == len(points), f"kept {summary['Survey
 # Without the layer the point on OTHER counts too; without the block, the inserts do not.
 everything = cli("points", path("from-dxf.ewcdb"), path("survey.dxf"))
 check(f"读入测量点: {len(points) + 1 - 2}\n" in everything, f"all layers:\n{everything}")
-only_points = cli("points", path("from-dxf.ewcdb"), path("survey.dxf"), "--dxf-layer", "GCD",
+only_points = cli("points", path("from-dxf.ewcdb"), path("survey.dxf"), "--dxf-layer", LAYER,
                   "--dxf-entities", "points")
 check("读入测量点: 5\n" in only_points, f"only points:\n{only_points}")
 
 # Damaged or empty drawings: refused, naming the file, and the project is left as it was.
-text = open(path("survey.dxf")).read()
+text = open(path("escaped.dxf")).read()
 lines = text.split("\n")
 where = lines.index("AcDbPoint")  # the point's coordinates follow: 10, x, 20, y
 spoiled = lines[:where + 2] + ["12x.5"] + lines[where + 3:]
