@@ -13,6 +13,7 @@
 #include "DecimalText.h"
 #include "DxfGroupCheck.h"
 #include "DxfTextDecoding.h"
+#include "PointImport.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TSurveyPointFile ParseDxfSurveyPoints(const std::string& bytes, const std::strin
     }
     TSurveyPointFile file;
     file.Layout = TSurveyLayout::Xyz;
-    file.Encoding = "DXF";
+    file.Encoding = DxfPointsEncoding;
     file.Points = std::move(collector.Points);
     return file;
 }

@@ -56,11 +56,13 @@ std::string PointImportReport(const TPointImportSummary& s)
                        "未赋值节点: " + std::to_string(s.NodesEmpty) + "\n";
     for (const auto& line : s.SkippedLines)
         text += "跳过第 " + std::to_string(line.Line) + " 行：" + line.Reason + "\n";
+    // Points of a drawing are numbered by entity, not by line.
+    const std::string unit = s.Encoding == DxfPointsEncoding ? " 个图元" : " 行";
     for (const auto& d : s.DuplicatePoints) {
         if (!d.DifferentElevation())
             continue;
-        text += "第 " + std::to_string(d.Line) + " 行的点与第 " + std::to_string(d.FirstLine) +
-                " 行的点位置相同而高程不同（" + NodeElevationText(d.Elevation) + " / " +
+        text += "第 " + std::to_string(d.Line) + unit + "的点与第 " + std::to_string(d.FirstLine) +
+                unit + "的点位置相同而高程不同（" + NodeElevationText(d.Elevation) + " / " +
                 NodeElevationText(d.FirstElevation) + "）\n";
     }
     return text;

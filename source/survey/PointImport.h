@@ -50,6 +50,9 @@ TPointImport PreparePointImport(const TSquareGrid& grid, TSurveyPointFile file,
 TPointImport PreparePointImport(const TSquareGrid& grid, const std::string& fileName,
                                 const TPointImportOptions& options);
 
+// The encoding a reader of drawings gives its points, whose Line is an entity's number.
+inline constexpr const char* DxfPointsEncoding = "DXF";
+
 // The summary as the batch tool prints it and the window shows it, in Chinese, one item
 // a line, with the skipped lines and the points at one place with differing elevations.
 std::string PointImportReport(const TPointImportSummary& summary);

@@ -135,6 +135,15 @@ only_points = cli("points", path("from-dxf.ewcdb"), path("survey.dxf"), "--dxf-l
                   "--dxf-entities", "points")
 check("读入测量点: 5\n" in only_points, f"only points:\n{only_points}")
 
+# Two points at one place with differing elevations are named by their entities.
+twice = ezdxf.new("R2000")
+for e, n, z in [(0, 0, 5), (100, 0, 5), (0, -100, 5), (0, 0, 7)]:
+    twice.modelspace().add_point((E0 + e, N0 + n, z))
+twice.saveas(path("twice.dxf"))
+report = cli("points", path("from-dxf.ewcdb"), path("twice.dxf"))
+check("重复点: 1\n" in report and "第 4 个图元的点与第 1 个图元的点位置相同而高程不同" in report,
+      f"duplicates:\n{report}")
+
 # Damaged or empty drawings: refused, naming the file, and the project is left as it was.
 text = open(path("escaped.dxf")).read()
 lines = text.split("\n")
