@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
    -D CPACK_DEBIAN_COMPRESSION_TYPE=none -D CPACK_PACKAGE_DIRECTORY="$work/out" >/dev/null)
 deb=$(ls "$work"/out/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libsqlite3 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libsqlite3 qt6-qpa-plugins libdxflib3; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 dpkg-deb -c "$deb" >"$work/contents"
