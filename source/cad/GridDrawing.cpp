@@ -86,13 +86,13 @@ public:
                 });
                 const double ni = i, nj = j;
                 Text(glNodeLabels, {ni - gap, nj - gap}, Height, TCadHAlign::Right,
-                     TCadVAlign::Bottom, SignedText(square->ConstructH(corner)));
+                     TCadVAlign::Bottom, SignedText(Millimetres(square->ConstructH(corner))));
                 Text(glNodeLabels, {ni - gap, nj + gap}, Height, TCadHAlign::Left,
-                     TCadVAlign::Bottom, square->DesignH(corner));
+                     TCadVAlign::Bottom, Millimetres(square->DesignH(corner)));
                 Text(glNodeLabels, {ni + gap, nj - gap}, Height, TCadHAlign::Right, TCadVAlign::Top,
                      std::to_string((i - 1) * (cols + 1) + j));
                 Text(glNodeLabels, {ni + gap, nj + gap}, Height, TCadHAlign::Left, TCadVAlign::Top,
-                     square->NaturalH(corner));
+                     Millimetres(square->NaturalH(corner)));
             }
         }
     }
@@ -129,6 +129,14 @@ private:
         if (text.empty())
             return;
         Drawing.Texts.push_back({layer, At(at), height, Angle, h, v, std::move(text)});
+    }
+
+    // Heights and elevations to the millimetre, as drawings give them: an interpolated
+    // node's nine decimals or a computed design elevation's fifteen would run into the
+    // next label.
+    static std::string Millimetres(const std::string& text)
+    {
+        return DecimalRound(text, 3).value_or(text);
     }
 
     // A construction height with its sign: + fill, - cut.

@@ -7,6 +7,7 @@ the totals table and the Chinese texts. Also checks that a failed export leaves 
 usage: check_dxf_export.py TERRAVA_CLI
 Exits 77 (a skip for CTest) when python3-ezdxf is not installed."""
 
+import decimal
 import json
 import math
 import os
@@ -54,6 +55,12 @@ def grid_frame(x, y, i, j):
     c, s = math.cos(math.radians(TURN)), math.sin(math.radians(TURN))
     dx, dy = x - ex, y - ny
     return dx * c + dy * s, -dx * s + dy * c
+
+
+def mm(text):
+    """A decimal text to the millimetre, half away from zero on its own digits."""
+    return str(decimal.Decimal(text).quantize(decimal.Decimal("0.001"),
+                                              rounding=decimal.ROUND_HALF_UP))
 
 
 def three(value):
@@ -120,16 +127,16 @@ for e in texts.get("TW-NODE-LABEL", []):
         labels[("upper" if y > 0 else "lower") + ("left" if x < 0 else "right")] = e
         check(abs(e.dxf.height - TEXT_HEIGHT) < 1e-9, f"label height {e.dxf.height}")
         check(abs(e.dxf.rotation - TURN) < 1e-9, f"label turned {e.dxf.rotation}")
-construct = float(square["ConstructHA"])
+construct = mm(square["ConstructHA"])
 check(len(labels) == 4, f"node (3, 4) has labels {sorted(labels)}")
 if len(labels) == 4:
-    check(labels["upperleft"].dxf.text == ("+" if construct > 0 else "") + square["ConstructHA"],
+    check(labels["upperleft"].dxf.text == ("+" if float(construct) > 0 else "") + construct,
           f"construction height {labels['upperleft'].dxf.text}, not {square['ConstructHA']}")
     check(float(labels["upperright"].dxf.text) == 100.3, "design elevation " +
           labels["upperright"].dxf.text)
     check(labels["lowerleft"].dxf.text == str(2 * (COLS + 1) + 4), "node number " +
           labels["lowerleft"].dxf.text)
-    check(labels["lowerright"].dxf.text == square["NaturalHA"], "natural elevation " +
+    check(labels["lowerright"].dxf.text == mm(square["NaturalHA"]), "natural elevation " +
           labels["lowerright"].dxf.text)
 
 # Zero lines: every vertex is a square's zero point and every zero point a vertex.
