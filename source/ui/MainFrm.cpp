@@ -42,6 +42,8 @@
 #include "HelpFrm.h"
 #include "KDMDBGridUtils.h"
 #include "ProjectFrm.h"
+#include "RasterImport.h"
+#include "RasterImportFrm.h"
 #include "ReportFrm.h"
 #include "ResultLabels.h"
 #include "SquareGrid.h"
@@ -164,6 +166,7 @@ void TMainForm::CreateActions()
     acImportNatural = make("导入自然标高矩阵(&I)...", {}, &TMainForm::acImportNaturalExecute);
     acImportDesign = make("导入设计标高矩阵(&D)...", {}, &TMainForm::acImportDesignExecute);
     acImportPoints = make("导入测量点(&P)...", {}, &TMainForm::acImportPointsExecute);
+    acImportRaster = make("导入高程栅格(&R)...", {}, &TMainForm::acImportRasterExecute);
     acExportDxf = make("导出CAD图(DXF)(&X)...", {}, &TMainForm::acExportDxfExecute);
     acFileExit = make("退出(&E)", {}, nullptr);
     // Exit closes the main window, so an open project is asked about before it goes.
@@ -176,6 +179,8 @@ void TMainForm::CreateActions()
     SetHint(acImportNatural, "导入自然标高|从 CSV 文件导入全部角点的自然标高");
     SetHint(acImportDesign, "导入设计标高|从 CSV 文件导入全部角点的设计标高");
     SetHint(acImportPoints, "导入测量点|从测量点文件或 DXF 图插值得到角点的自然标高或设计标高");
+    SetHint(acImportRaster,
+            "导入高程栅格|从 GeoTIFF 或 ESRI ASCII 高程栅格取得角点的自然标高或设计标高");
     SetHint(acExportDxf, "导出CAD图|将方格网土方计算图导出为 DXF 文件");
     SetHint(acFileExit, "退出|退出程序");
     acFileNew->setIcon(ActionIcon(TActionIcon::New));
@@ -258,6 +263,7 @@ void TMainForm::CreateMenus()
     MenuItem(FileMenu, acImportNatural, {});
     MenuItem(FileMenu, acImportDesign, {});
     MenuItem(FileMenu, acImportPoints, {});
+    MenuItem(FileMenu, acImportRaster, {});
     MenuItem(FileMenu, acExportDxf, {});
     FileMenu->addSeparator();
     MenuItem(FileMenu, acFileExit, {});
@@ -523,9 +529,9 @@ void TMainForm::UpdateActions()
     bool open = ProjectWindowCount() > 0;
     acFileNew->setEnabled(!open);
     acFileOpen->setEnabled(!open);
-    for (QAction* action :
-         {acFileSave, acFileSaveAs, acFileClose, acSwitchGraphicAndGrid, acExportExcel, acReport,
-          acSetPrjCalc, acImportNatural, acImportDesign, acImportPoints, acExportDxf})
+    for (QAction* action : {acFileSave, acFileSaveAs, acFileClose, acSwitchGraphicAndGrid,
+                            acExportExcel, acReport, acSetPrjCalc, acImportNatural, acImportDesign,
+                            acImportPoints, acImportRaster, acExportDxf})
         action->setEnabled(open);
     if (!open) {
         acSwitchGraphicAndGrid->setChecked(false);
@@ -738,6 +744,32 @@ void TMainForm::acImportPointsExecute()
     }
     if (summary)
         ShowMessage(QString::fromStdString(PointImportReport(*summary)), this);
+}
+
+void TMainForm::acImportRasterExecute()
+{
+    TProjectForm* form = ProjectWindow();
+    if (!form || !form->CommitEdits())
+        return;
+    auto file = UserPrompts().ChooseOpenFile(
+        this, {QStringLiteral("导入高程栅格"),
+               QStringLiteral("高程栅格 (*.tif *.tiff *.asc)|*.tif *.tiff *.asc|所有文件 (*)|*")});
+    if (!file)
+        return;
+    TRasterImportFrm dialog(*file, this);
+    if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    std::optional<TRasterImportSummary> summary;
+    try {
+        summary = form->ImportRaster(file->toStdString(), dialog.Natural());
+    } catch (const std::exception& error) {
+        ShowMessage(QStringLiteral("高程栅格无法导入，工程未作改动：\n") +
+                        QString::fromStdString(error.what()),
+                    this);
+        return;
+    }
+    if (summary)
+        ShowMessage(QString::fromStdString(RasterImportReport(*summary)), this);
 }
 
 void TMainForm::acHelpExecute()

@@ -82,6 +82,7 @@ public:
     void acImportNaturalExecute();
     void acImportDesignExecute();
     void acImportPointsExecute();
+    void acImportRasterExecute();
     // The user guide in its window.
     void acHelpExecute();
     void acExportExcelExecute();
@@ -94,7 +95,8 @@ public:
     QAction *acFileNew, *acFileOpen, *acFileSave, *acFileSaveAs, *acFileClose, *acFileExit;
     QAction *acSwitchGraphicAndGrid, *acSetPrjCalc, *acReport, *acExportExcel, *acCallCalc;
     QAction *acAbout, *acShowSystlb, *acShowPrjtlb, *acShowCalcResulttlb, *acShowStatus;
-    QAction *acHelp, *acImportNatural, *acImportDesign, *acImportPoints, *acExportDxf;
+    QAction *acHelp, *acImportNatural, *acImportDesign, *acImportPoints, *acImportRaster,
+        *acExportDxf;
     // Undo and redo of the active project's edits, and its undo history.
     QAction *acUndo, *acRedo, *acShowUndoHistory;
     QUndoGroup* UndoGroup;

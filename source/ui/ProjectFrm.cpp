@@ -13,6 +13,7 @@
 #include "EditCommands.h"
 #include "MainFrm.h"
 #include "ProjectUndoCommand.h"
+#include "RasterImport.h"
 #include "ResultLabels.h"
 #include "SetPrjCalcFrm.h"
 #include "SquareBase.h"
@@ -287,6 +288,15 @@ std::optional<TPointImportSummary> TProjectForm::ImportDxfSurveyPoints(
     if (!RunEdit(std::move(import.Command)))
         return std::nullopt;
     return std::move(import.Summary);
+}
+
+std::optional<TRasterImportSummary> TProjectForm::ImportRaster(const std::string& fileName,
+                                                               bool natural)
+{
+    TRasterImport import = PrepareRasterImport(Grid(), fileName, natural);
+    if (!RunEdit(std::move(import.Command)))
+        return std::nullopt;
+    return import.Summary;
 }
 
 void TProjectForm::PlaceViews()

@@ -14,6 +14,7 @@
 #include "GridChangeDispatcher.h"
 #include "PointImport.h"
 #include "ProjectDocument.h"
+#include "RasterImport.h"
 
 class QAction;
 class QTimer;
@@ -81,6 +82,9 @@ public:
     std::optional<TPointImportSummary> ImportDxfSurveyPoints(const std::string& fileName,
                                                              const TDxfPointOptions& dxf,
                                                              const TPointImportOptions& options);
+    // An elevation raster onto the nodes of one surface, as one command; raises as
+    // ImportSurveyPoints.
+    std::optional<TRasterImportSummary> ImportRaster(const std::string& fileName, bool natural);
     bool TableShown() const;
     // The project's figures into the main window's result labels.
     void WriteResultLabels();

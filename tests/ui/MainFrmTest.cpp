@@ -59,10 +59,11 @@ TEST_F(MainFormTest, MenusCarryTheirItemsInOrder)
     EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "视图(&V)", "导出(&O)", "窗体(&W)",
                                    "帮助(&H)"}));
 
-    EXPECT_EQ(Captions(Main->FileMenu),
-              QStringList({"新建", "打开", "-", "保存(&S)", "另存为(&A)..", "关闭(&C)", "-",
-                           "导入自然标高矩阵(&I)...", "导入设计标高矩阵(&D)...",
-                           "导入测量点(&P)...", "导出CAD图(DXF)(&X)...", "-", "退出(&E)"}));
+    EXPECT_EQ(
+        Captions(Main->FileMenu),
+        QStringList({"新建", "打开", "-", "保存(&S)", "另存为(&A)..", "关闭(&C)", "-",
+                     "导入自然标高矩阵(&I)...", "导入设计标高矩阵(&D)...", "导入测量点(&P)...",
+                     "导入高程栅格(&R)...", "导出CAD图(DXF)(&X)...", "-", "退出(&E)"}));
     EXPECT_EQ(Captions(Main->EditMenu), QStringList({"撤销", "重做"}));
     EXPECT_EQ(Main->acUndo->shortcut().toString(), "Ctrl+Z");
     EXPECT_EQ(Main->acRedo->shortcut().toString(), "Ctrl+Y");
@@ -117,7 +118,7 @@ TEST_F(MainFormTest, EveryHintIsChinese)
 {
     const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
     // Names that are names, not English.
-    const QStringList names = {"Excel", "CSV", "CAD", "DXF"};
+    const QStringList names = {"Excel", "CSV", "CAD", "DXF", "GeoTIFF", "ESRI", "ASCII"};
     auto english = [&](QString text) {
         for (const QString& name : names) text.remove(name, Qt::CaseInsensitive);
         return englishWord.match(text).hasMatch();
