@@ -50,3 +50,15 @@ void TChildSquare::SetNodeValue(int i, int j, bool isNatural, const std::string&
     };
     ForEachSquareAtNode(i, j, Count, Count, write);
 }
+
+TPlanePoint TChildSquare::CornerPlace(TCorner corner) const
+{
+    // The same operations as the engine's formula of the construction heights.
+    const TSingleSquare* parent = ParentSquare();
+    const double parentSide = parent->SideLength();
+    const double side = SideLength();
+    const double right = corner == cnB || corner == cnC ? 1 : 0;
+    const double down = corner == cnC || corner == cnD ? 1 : 0;
+    return {(parent->Col() - 1) * parentSide + (Col() - 1 + right) * side,
+            (parent->Row() - 1) * parentSide + (Row() - 1 + down) * side};
+}

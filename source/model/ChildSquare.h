@@ -17,6 +17,8 @@ public:
     void SetDesignH(TCorner corner, const std::string& text) override;
     // Writes the node value into the children around node (i, j) of the subdivision.
     void SetNodeValue(int i, int j, bool isNatural, const std::string& text) override;
+    // Within the parent: its first corner plus the child's offset.
+    TPlanePoint CornerPlace(TCorner corner) const override;
 
 private:
     // True when the child's corner lies on the parent's same corner.

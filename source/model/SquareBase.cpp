@@ -120,7 +120,19 @@ std::string TSquareBase::DesignH(TCorner corner) const
     std::string own = StoredDesignH(corner);
     if (!IsBlankText(own))
         return own;
-    return H0();
+    std::string squareH0 = Field(sfH0)->AsString();
+    if (!IsBlankText(squareH0))
+        return squareH0;
+    return ReadDesignPlane(*ProjectRecord()).At(CornerPlace(corner));
+}
+
+TPlanePoint TSquareBase::CornerPlace(TCorner corner) const
+{
+    // The same operations as the engine's formula of the construction heights.
+    const double side = SideLength();
+    const double right = corner == cnB || corner == cnC ? 1 : 0;
+    const double down = corner == cnC || corner == cnD ? 1 : 0;
+    return {(OwnCol - 1 + right) * side, (OwnRow - 1 + down) * side};
 }
 
 void TSquareBase::SetDesignH(TCorner corner, const std::string& text)
@@ -289,10 +301,21 @@ bool TSquareBase::ComputeOwn(TSquareCalcRec& rec)
         design[corner] = Field(DesignField(corner))->AsString();
         fallback = fallback || IsBlankText(design[corner]);
     }
-    const std::string h0 = fallback ? H0() : std::string();
+    // Without the corner's own: the square's H0, else the project's surface there.
+    std::string squareH0;
+    TDesignPlane plane;
+    if (fallback) {
+        squareH0 = Field(sfH0)->AsString();
+        if (IsBlankText(squareH0))
+            plane = ReadDesignPlane(*ProjectRecord());
+    }
     double heights[4];
     for (int corner = cnA; corner <= cnD; ++corner) {
-        const std::string& applies = IsBlankText(design[corner]) ? h0 : design[corner];
+        if (IsBlankText(design[corner]))
+            design[corner] = IsBlankText(squareH0)
+                                 ? plane.At(CornerPlace(static_cast<TCorner>(corner)))
+                                 : squareH0;
+        const std::string& applies = design[corner];
         // No design elevation anywhere is the normal state while a survey is typed in:
         // the square waits for one, without an error.
         if (IsBlankText(applies) || IsBlankText(natural[corner]))
@@ -304,7 +327,7 @@ bool TSquareBase::ComputeOwn(TSquareCalcRec& rec)
             Field(sfCanCalc)->SetAsBoolean(true);
             auto c = static_cast<TCorner>(corner);
             const std::string& designField =
-                IsBlankText(design[corner]) ? SquareFieldName(sfH0) : DesignFieldName(c);
+                IsBlankText(StoredDesignH(c)) ? SquareFieldName(sfH0) : DesignFieldName(c);
             std::string why;
             if (!IsDecimalText(applies))
                 why = designField + " \"" + ClippedText(applies) + "\" 不是有效的数字";

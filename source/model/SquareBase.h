@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "DesignPlane.h"
 #include "ExactSum.h"
 #include "KDMInterface.h"
 #include "SquareFields.h"
@@ -91,7 +92,8 @@ public:
     void SetNaturalHC(const std::string& text) { SetNaturalH(cnC, text); }
     void SetNaturalHD(const std::string& text) { SetNaturalH(cnD, text); }
 
-    // The design elevation that applies: the corner's own when entered, else H0().
+    // The design elevation that applies: the corner's own when entered, else the square's
+    // own H0, else the project's design surface at the corner.
     std::string DesignH(TCorner corner) const;
     std::string DesignHA() const { return DesignH(cnA); }
     std::string DesignHB() const { return DesignH(cnB); }
@@ -109,6 +111,10 @@ public:
     // square falls back to the project, not to its parent.
     std::string H0() const;
     void SetH0(const std::string& text);
+
+    // The corner's place in the grid. A square lies at its row and column; a child square
+    // within its parent.
+    virtual TPlanePoint CornerPlace(TCorner corner) const;
 
     // The corner's value was filled in from the parent's corners by a subdivision and not
     // typed since; the views show it as a value not entered by hand.

@@ -211,6 +211,73 @@ TProjectSchemaStep ProjectSchemaStepToVersion3()
     return step;
 }
 
+namespace {
+
+// The project plane's height at (x, y), for corners without a design of their own or of
+// their square. A level plane gives the project's H0 as typed, so older projects compute
+// as they did; the model's TDesignPlane::At follows the same operations.
+std::string PlaneHeight(const std::string& x, const std::string& y)
+{
+    return "If(IsBlank(Project.H0) or (Project.DesignSlopeX = 0 and Project.DesignSlopeY = 0),"
+           " Project.H0, Project.H0 + Project.DesignSlopeX / 1000 * ((" +
+           x + ") - Project.DesignRefX) + Project.DesignSlopeY / 1000 * ((" + y +
+           ") - Project.DesignRefY))";
+}
+
+// Metres from the grid's first node to a corner, along the columns or rows: `origin` where
+// the square's net starts, `place` its column (or row) field, `step` 1 for a corner on the
+// far side.
+std::string CornerOffset(const std::string& origin, const char* place, int step)
+{
+    return origin + "(" + place + " - 1 + " + std::to_string(step) + ") * SideLength";
+}
+
+void FollowPlane(TKDMTableInfo& table, bool child)
+{
+    const std::string parentCol =
+        child ? "(Lookup(Square, ID, PID, Col) - 1) * Lookup(Square, ID, PID, SideLength) + " : "";
+    const std::string parentRow =
+        child ? "(Lookup(Square, ID, PID, Row) - 1) * Lookup(Square, ID, PID, SideLength) + " : "";
+    for (char corner : {'A', 'B', 'C', 'D'}) {
+        const int right = corner == 'B' || corner == 'C' ? 1 : 0;
+        const int down = corner == 'C' || corner == 'D' ? 1 : 0;
+        const std::string c(1, corner);
+        for (auto& field : table.Fields) {
+            if (field.Name != "ConstructH" + c)
+                continue;
+            field.Formula = "DecimalSub(Coalesce(DesignH" + c + ", H0, " +
+                            PlaneHeight(CornerOffset(parentCol, "Col", right),
+                                        CornerOffset(parentRow, "Row", down)) +
+                            "), NaturalH" + c + ")";
+        }
+    }
+}
+
+}  // namespace
+
+TProjectSchemaStep ProjectSchemaStepToVersion4()
+{
+    TProjectSchemaStep step;
+    step.Extend = [](std::vector<TKDMTableInfo>& tables) {
+        // Older projects have a level plane at their H0 and no swell.
+        auto& project = TableNamed(tables, "Project");
+        InsertBeforeComputed(project,
+                             Choice(DesignKindField, "设计面", "水平面;坡度面;最佳拟合面"));
+        InsertBeforeComputed(project, Field(DesignSlopeXField, "列向坡度(‰)", dtFloat, "0"));
+        InsertBeforeComputed(project, Field(DesignSlopeYField, "行向坡度(‰)", dtFloat, "0"));
+        InsertBeforeComputed(project, Field(DesignRefXField, "基准点列向坐标", dtFloat, "0"));
+        InsertBeforeComputed(project, Field(DesignRefYField, "基准点行向坐标", dtFloat, "0"));
+        InsertBeforeComputed(project, Field(DesignMinSlopeField, "最小排水坡度(‰)", dtFloat, "0"));
+        InsertBeforeComputed(project, Field(SwellKsField, "最初可松性系数", dtFloat, "1"));
+        InsertBeforeComputed(project, Field(SwellKsFinalField, "最终可松性系数", dtFloat, "1"));
+        InsertBeforeComputed(project, Field(ImportVolumeField, "计划借土量", dtFloat, "0"));
+        InsertBeforeComputed(project, Field(ExportVolumeField, "计划弃土量", dtFloat, "0"));
+        FollowPlane(TableNamed(tables, "Square"), false);
+        FollowPlane(TableNamed(tables, "ChildSquare"), true);
+    };
+    return step;
+}
+
 std::vector<TKDMTableInfo> ProjectSchemaTables()
 {
     const auto& history = TProjectSchemaHistory::Program();

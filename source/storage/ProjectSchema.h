@@ -22,6 +22,22 @@ TProjectSchemaStep ProjectSchemaStepToVersion2();
 // Version 3: the grid's place in the world (origin and rotation), and the table of survey
 // points.
 TProjectSchemaStep ProjectSchemaStepToVersion3();
+// Version 4: the project's design surface (a plane through a reference point with slopes
+// along the columns and rows, and how it was chosen) and its soil swell (loosening factors,
+// planned import and export); the construction heights follow the plane.
+TProjectSchemaStep ProjectSchemaStepToVersion4();
+
+// The project fields of the design surface and the soil swell.
+inline constexpr const char* DesignKindField = "DesignKind";
+inline constexpr const char* DesignSlopeXField = "DesignSlopeX";
+inline constexpr const char* DesignSlopeYField = "DesignSlopeY";
+inline constexpr const char* DesignRefXField = "DesignRefX";
+inline constexpr const char* DesignRefYField = "DesignRefY";
+inline constexpr const char* DesignMinSlopeField = "DesignMinSlope";
+inline constexpr const char* SwellKsField = "SwellKs";
+inline constexpr const char* SwellKsFinalField = "SwellKsFinal";
+inline constexpr const char* ImportVolumeField = "ImportVolume";
+inline constexpr const char* ExportVolumeField = "ExportVolume";
 
 // Adds the project database of the latest version to an empty model, marked with it.
 void DefineProjectSchema(IKDMModel* model);

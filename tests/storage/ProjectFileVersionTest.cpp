@@ -59,17 +59,41 @@ protected:
     TTempFolder Temp;
 };
 
-// The fields versions 2 and 3 added, as the lines Values gives for them, taken out of the
-// lines.
+// The fields the design surface and soil swell of version 4 added.
+const std::vector<std::string> DesignFields = {
+    "DesignKind",     "DesignSlopeX", "DesignSlopeY", "DesignRefX",   "DesignRefY",
+    "DesignMinSlope", "SwellKs",      "SwellKsFinal", "ImportVolume", "ExportVolume"};
+
+// Their lines at the defaults: a level plane, loosening factors of 1, nothing planned in
+// or out.
+std::vector<std::string> DesignDefaults()
+{
+    std::vector<std::string> lines;
+    for (const auto& name : DesignFields) {
+        const double value = name.starts_with("SwellKs") ? 1.0 : 0.0;
+        lines.push_back("Project[0]." + name + " = " +
+                        (name == "DesignKind"
+                             ? std::string("0")
+                             : std::to_string(std::bit_cast<std::uint64_t>(value))));
+    }
+    return lines;
+}
+
+// The fields versions 2, 3 and 4 added, as the lines Values gives for them, taken out of
+// the lines.
 std::vector<std::string> TakeLaterFields(std::vector<std::string>& lines)
 {
     std::vector<std::string> taken;
     std::erase_if(lines, [&](const std::string& line) {
-        const bool added = line.find("].SaddleByPrisms ") != std::string::npos ||
-                           line.find("].InterpolatedCorners ") != std::string::npos ||
-                           line.find("].OriginEasting ") != std::string::npos ||
-                           line.find("].OriginNorthing ") != std::string::npos ||
-                           line.find("].Rotation ") != std::string::npos;
+        const bool added =
+            line.find("].SaddleByPrisms ") != std::string::npos ||
+            line.find("].InterpolatedCorners ") != std::string::npos ||
+            line.find("].OriginEasting ") != std::string::npos ||
+            line.find("].OriginNorthing ") != std::string::npos ||
+            line.find("].Rotation ") != std::string::npos ||
+            std::any_of(DesignFields.begin(), DesignFields.end(), [&](const std::string& name) {
+                return line.find("]." + name + " ") != std::string::npos;
+            });
         if (added)
             taken.push_back(line);
         return added;
@@ -80,10 +104,11 @@ std::vector<std::string> TakeLaterFields(std::vector<std::string>& lines)
 // A file the program wrote before files carried a version (tests/data/version-1): it
 // has neither the project's choice of prisms for saddles nor the marks of interpolated
 // child corners that version 2 added, nor the grid's placement and the survey points of
-// version 3.
+// version 3, nor the design surface of version 4: its construction heights and totals
+// are those it was written with.
 TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
 {
-    ASSERT_EQ(TProjectSchemaHistory::Program().LatestVersion(), 3);
+    ASSERT_EQ(TProjectSchemaHistory::Program().LatestVersion(), 4);
     const std::string file = Temp.File("site.ewcdb");
     fs::copy_file(TERRAVA_VERSION1_FILE, file);
     ASSERT_EQ(SchemaVersionOf(file), "(none)");
@@ -95,20 +120,23 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
     const auto written = Values(*asWritten.Model, ProjectTables);
     // The later versions' fields at their defaults: off, at (0, 0) unturned, and no corner
     // marked.
-    const std::vector<std::string> defaults = {
-        "Project[0].SaddleByPrisms = False",      "Project[0].OriginEasting = 0",
-        "Project[0].OriginNorthing = 0",          "Project[0].Rotation = 0",
-        "ChildSquare[0].InterpolatedCorners = 0", "ChildSquare[1].InterpolatedCorners = 0",
-        "ChildSquare[2].InterpolatedCorners = 0", "ChildSquare[3].InterpolatedCorners = 0"};
+    std::vector<std::string> defaults = {
+        "Project[0].SaddleByPrisms = False", "Project[0].OriginEasting = 0",
+        "Project[0].OriginNorthing = 0", "Project[0].Rotation = 0"};
+    for (const auto& line : DesignDefaults()) defaults.push_back(line);
+    for (const char* line :
+         {"ChildSquare[0].InterpolatedCorners = 0", "ChildSquare[1].InterpolatedCorners = 0",
+          "ChildSquare[2].InterpolatedCorners = 0", "ChildSquare[3].InterpolatedCorners = 0"})
+        defaults.push_back(line);
 
     for (bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read only" : "writable");
         TProjectFileLoad load = LoadProjectFile(file, readOnly);
         EXPECT_EQ(load.FileVersion, 1);
         ASSERT_EQ(load.Notes.size(), 1u);
-        EXPECT_NE(load.Notes[0].find(file + " 是格式版本 1，已升级为版本 3"), std::string::npos)
+        EXPECT_NE(load.Notes[0].find(file + " 是格式版本 1，已升级为版本 4"), std::string::npos)
             << load.Notes[0];
-        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), "3");
+        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), "4");
         EXPECT_EQ(load.Model->TableOf("SurveyPoint", "EWC")->RecordCount(), 0);
         auto values = Values(*load.Model, ProjectTables);
         EXPECT_EQ(TakeLaterFields(values), defaults);
@@ -116,16 +144,16 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
     }
     EXPECT_EQ(SchemaVersionOf(file), "(none)") << "opening changes no file";
 
-    // Saved, it is a file of version 3 with the same values, and opens without a note.
+    // Saved, it is a file of version 4 with the same values, and opens without a note.
     TProjectFileLoad load = LoadProjectFile(file, false);
     const std::string saved = Temp.File("saved.ewcdb");
     KDMEngine()->CreateWriter()->SaveToFile(saved, load.Model.Get(), true, true);
-    EXPECT_EQ(SchemaVersionOf(saved), "3");
+    EXPECT_EQ(SchemaVersionOf(saved), "4");
     TProjectFileLoad reopened = LoadProjectFile(saved, true);
-    EXPECT_EQ(reopened.FileVersion, 3);
+    EXPECT_EQ(reopened.FileVersion, 4);
     EXPECT_EQ(reopened.Notes, std::vector<std::string>());
     EXPECT_EQ(Values(*reopened.Model, ProjectTables), Values(*load.Model, ProjectTables));
-    // Its schema is version 3's as the file itself states it, field for field.
+    // Its schema is version 4's as the file itself states it, field for field.
     EXPECT_EQ(Values(*TProjectModel::Load(saved).Model, ProjectTables),
               Values(*load.Model, ProjectTables));
 
@@ -145,14 +173,16 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
         ->SetAsInteger(0x24);
     KDMEngine()->CreateWriter()->SaveToFile(saved, reopened.Model.Get(), true, true);
     auto values = Values(*LoadProjectFile(saved, true).Model, ProjectTables);
-    EXPECT_EQ(
-        TakeLaterFields(values),
-        std::vector<std::string>(
-            {"Project[0].SaddleByPrisms = True", "Project[0].OriginEasting = 0",
-             "Project[0].OriginNorthing = 0",
-             "Project[0].Rotation = " + std::to_string(std::bit_cast<std::uint64_t>(0.5)),
-             "ChildSquare[0].InterpolatedCorners = 0", "ChildSquare[1].InterpolatedCorners = 0",
-             "ChildSquare[2].InterpolatedCorners = 0", "ChildSquare[3].InterpolatedCorners = 36"}));
+    std::vector<std::string> set = {
+        "Project[0].SaddleByPrisms = True", "Project[0].OriginEasting = 0",
+        "Project[0].OriginNorthing = 0",
+        "Project[0].Rotation = " + std::to_string(std::bit_cast<std::uint64_t>(0.5))};
+    for (const auto& line : DesignDefaults()) set.push_back(line);
+    for (const char* line :
+         {"ChildSquare[0].InterpolatedCorners = 0", "ChildSquare[1].InterpolatedCorners = 0",
+          "ChildSquare[2].InterpolatedCorners = 0", "ChildSquare[3].InterpolatedCorners = 36"})
+        set.push_back(line);
+    EXPECT_EQ(TakeLaterFields(values), set);
     EXPECT_EQ(values, written);
 }
 
@@ -186,10 +216,18 @@ TEST_F(ProjectFileVersionTest, VersionsAreTheSchemasTheirFilesHave)
                                "SurveyPoint.Elevation 0", "SurveyPoint.Surface 0"});
     EXPECT_EQ(names(program.TablesOf(3)), third);
 
+    auto fourth = third;
+    fourth.insert(std::find(fourth.begin(), fourth.end(), "Project.Area "),
+                  {"Project.DesignKind 0", "Project.DesignSlopeX 0", "Project.DesignSlopeY 0",
+                   "Project.DesignRefX 0", "Project.DesignRefY 0", "Project.DesignMinSlope 0",
+                   "Project.SwellKs 1", "Project.SwellKsFinal 1", "Project.ImportVolume 0",
+                   "Project.ExportVolume 0"});
+    EXPECT_EQ(names(program.TablesOf(4)), fourth);
+
     const std::string file = Temp.File("new.ewcdb");
     TProjectModel::Empty().Save(file);
-    EXPECT_EQ(SchemaVersionOf(file), "3");
-    EXPECT_EQ(names(KDMEngine()->CreateReader()->ReadSchema(file).Databases[0].Tables), third);
+    EXPECT_EQ(SchemaVersionOf(file), "4");
+    EXPECT_EQ(names(KDMEngine()->CreateReader()->ReadSchema(file).Databases[0].Tables), fourth);
 }
 
 // A version after the program's latest, made for the test: a table of haul zones, a
