@@ -19,6 +19,8 @@ packages=(
   libcgal-dev libgdal-dev
   # CAD exchange: DXF written and read through dxflib; its tests read DXF back with ezdxf
   libdxflib-dev python3-ezdxf
+  # design surfaces: the bracketing root finder of the earthwork balance
+  libboost-dev
   # the Debian package (its dependencies from the linked libraries) and the desktop's
   # entry and file type
   dpkg-dev desktop-file-utils shared-mime-info
