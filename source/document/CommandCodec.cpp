@@ -1,6 +1,7 @@
 #include "CommandCodec.h"
 
 #include "ByteCodec.h"
+#include "DesignCommand.h"
 #include "EditCommands.h"
 
 namespace {
@@ -142,6 +143,8 @@ std::unique_ptr<TProjectCommand> DecodeBody(TByteReader& in)
             return std::make_unique<TClearDesign>();
         case TCommandKind::SurveyPoints:
             return DecodeSurveyPoints(in);
+        case TCommandKind::Design:
+            return TApplyDesign::Decode(in);
     }
     throw EJournalFormat("日志记录中的命令种类无效");
 }

@@ -6,6 +6,7 @@
 
 #include "CliTestSupport.h"
 #include "ProjectFileEdits.h"
+#include "ProjectSchemaHistory.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ protected:
     // What opening the first version's file says, on the error stream.
     std::string UpgradeWarning() const
     {
-        return "warning: 工程文件 " + File("first.ewcdb") +
-               " 是格式版本 1，已升级为版本 3；保存后，较早版本的程序将不能打开它\n";
+        return "warning: 工程文件 " + File("first.ewcdb") + " 是格式版本 1，已升级为版本 " +
+               std::to_string(TProjectSchemaHistory::Program().LatestVersion()) +
+               "；保存后，较早版本的程序将不能打开它\n";
     }
 };
 

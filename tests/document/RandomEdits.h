@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignCommand.h"
 #include "EditCommands.h"
 #include "ProjectDocument.h"
 #include "SingleSquare.h"
@@ -31,7 +32,7 @@ public:
     std::unique_ptr<TProjectCommand> Next(const TProjectDocument& document)
     {
         const TSquareGrid& grid = document.Grid();
-        switch (Below(12)) {
+        switch (Below(13)) {
             case 0:
             case 1:
             case 2:
@@ -53,6 +54,8 @@ public:
             case 9:
             case 10:
                 return Settings();
+            case 11:
+                return Design();
             default:
                 return std::make_unique<TClearDesign>();
         }
@@ -63,8 +66,8 @@ private:
     {
         std::vector<TNodeElevation> nodes;
         for (int k = 0; k < count; ++k)
-            nodes.push_back({1 + Below(grid.RowCount() + 1), 1 + Below(grid.ColCount() + 1),
-                             Elevation()});
+            nodes.push_back(
+                {1 + Below(grid.RowCount() + 1), 1 + Below(grid.ColCount() + 1), Elevation()});
         return std::make_unique<TSetNodeElevations>(Chance(60), nodes);
     }
 
@@ -81,11 +84,21 @@ private:
 
     TSquareValue AnyValue(const TSquareGrid& grid)
     {
-        static const TSquareField fields[] = {
-            sfNaturalHA, sfNaturalHB,      sfNaturalHC,      sfNaturalHD,
-            sfDesignHA,  sfDesignHB,       sfDesignHC,       sfDesignHD,
-            sfH0,        sfCalcMode,       sfNeedCalc,       sfOnlyCalcByUser,
-            sfSoilComposition, sfExtraExcavationVolume, sfExtraFillingVolume};
+        static const TSquareField fields[] = {sfNaturalHA,
+                                              sfNaturalHB,
+                                              sfNaturalHC,
+                                              sfNaturalHD,
+                                              sfDesignHA,
+                                              sfDesignHB,
+                                              sfDesignHC,
+                                              sfDesignHD,
+                                              sfH0,
+                                              sfCalcMode,
+                                              sfNeedCalc,
+                                              sfOnlyCalcByUser,
+                                              sfSoilComposition,
+                                              sfExtraExcavationVolume,
+                                              sfExtraFillingVolume};
         TSquareValue value;
         value.Square = AnySquare(grid);
         value.Field = fields[Below(static_cast<int>(std::size(fields)))];
@@ -107,8 +120,8 @@ private:
             default:
                 value.Text = Elevation();
                 // The table enters a design corner into its square alone.
-                value.ThisSquareOnly = value.Field >= sfDesignHA && value.Field <= sfDesignHD &&
-                                       Chance(30);
+                value.ThisSquareOnly =
+                    value.Field >= sfDesignHA && value.Field <= sfDesignHD && Chance(30);
                 break;
         }
         return value;
@@ -165,6 +178,22 @@ private:
         if (Chance(20))
             s.SaddleByPrisms = Chance(50);
         return std::make_unique<TSetProjectSettings>(s, Chance(10));
+    }
+
+    std::unique_ptr<TProjectCommand> Design()
+    {
+        TProjectDesign d;
+        d.Kind = static_cast<TDesignKind>(Below(3));
+        d.Plane.H0 = Elevation();
+        if (d.Kind != dkLevel) {
+            d.Plane.SlopeX = Below(41) / 10.0 - 2;
+            d.Plane.SlopeY = Below(41) / 10.0 - 2;
+            d.Plane.RefX = Below(100);
+            d.Plane.RefY = Below(100);
+        }
+        d.Swell = {1 + Below(30) / 100.0, 0.9 + Below(20) / 100.0, Below(100) * 1.5,
+                   Below(100) * 2.5};
+        return std::make_unique<TApplyDesign>(d);
     }
 
     std::mt19937 Random;
