@@ -27,23 +27,30 @@ protected:
 
 // What the program of the first version printed for its file, with what this program
 // prints besides: the later versions' fields at their defaults (saddles not by prisms,
-// the grid at (0, 0) unturned, no child corner filled in from its parent) and the list of
-// squares counted as 0: the one that program could not compute (CanCalc false),
-// FG2_3:1_2, a saddle.
+// the grid at (0, 0) unturned, a level design surface at the file's H0 without swell, no
+// child corner filled in from its parent) and the list of squares counted as 0: the one
+// that program could not compute (CanCalc false), FG2_3:1_2, a saddle. Its construction
+// heights and totals are those of that program.
 std::string FirstVersionJsonAsPrintedNow()
 {
     std::string json = ReadBytes(TERRAVA_VERSION1_DATA "/sample-site.json");
     const std::string area = ",\"Area\":";
     json.insert(
         json.find(area),
-        ",\"SaddleByPrisms\":false,\"OriginEasting\":0,\"OriginNorthing\":0,\"Rotation\":0");
+        ",\"SaddleByPrisms\":false,\"OriginEasting\":0,\"OriginNorthing\":0,\"Rotation\":0"
+        ",\"DesignKind\":0,\"DesignSlopeX\":0,\"DesignSlopeY\":0,\"DesignRefX\":0,\"DesignRefY\":0"
+        ",\"DesignMinSlope\":0,\"SwellKs\":1,\"SwellKsFinal\":1,\"ImportVolume\":0,"
+        "\"ExportVolume\":0");
     const std::string mark = ",\"InterpolatedCorners\":0}";
     for (std::size_t at = json.find("\"ChildSquare\":[");
          (at = json.find('}', at)) < json.rfind("]}"); at += mark.size())
         json.replace(at, 1, mark);
     json.replace(
         json.rfind("]}"), 2,
-        "],\n\"Uncomputed\":[\"FG2_3:1_2\"],\n\"SurveyPoints\":{\"natural\":0,\"design\":0}}");
+        "],\n\"Uncomputed\":[\"FG2_3:1_2\"],\n\"SurveyPoints\":{\"natural\":0,\"design\":0},\n"
+        "\"Design\":{\"kind\":\"level\",\"H0\":\"100.25\",\"ix\":0,\"iy\":0,"
+        "\"reference\":{\"x\":0,\"y\":0},\"minSlope\":0,\"ks\":1,\"ksFinal\":1,\"import\":0,"
+        "\"export\":0}}");
     return json;
 }
 

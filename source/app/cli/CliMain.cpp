@@ -2,6 +2,7 @@
 
 #include "CadCommands.h"
 #include "CliCommands.h"
+#include "DesignCliCommand.h"
 #include "KDMEngineUtils.h"
 #include "ProgramVersion.h"
 #include "SurveyCommands.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
 {
     RegisterSurveyCommands();
     RegisterCadCommands();
+    RegisterDesignCommand();
 #ifdef TERRAVA_CLI_QT
     RegisterExportCommand();
     RegisterReportCommand();

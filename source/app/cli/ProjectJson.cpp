@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "DesignPlane.h"
 #include "EditCommands.h"
 #include "KDMInterface.h"
 #include "ProjectSchema.h"
@@ -134,5 +135,23 @@ void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomput
     for (std::size_t k = 0; k < uncomputed.size(); ++k)
         out << (k ? "," : "") << JsonString(uncomputed[k]);
     out << "],\n\"SurveyPoints\":{\"natural\":" << SurveyPointCount(model, true)
-        << ",\"design\":" << SurveyPointCount(model, false) << "}}\n";
+        << ",\"design\":" << SurveyPointCount(model, false) << "}";
+    if (project->RecordCount() > 0)
+        out << ",\n\"Design\":" << DesignJson(ReadProjectDesign(*project->RecordAt(0)));
+    out << "}\n";
+}
+
+std::string DesignJson(const TProjectDesign& design)
+{
+    static const char* kinds[] = {"level", "slopes", "best-fit"};
+    const TDesignPlane& plane = design.Plane;
+    std::string h0 = plane.H0.empty() ? "null" : JsonString(plane.H0);
+    return std::string("{\"kind\":\"") + kinds[design.Kind] + "\",\"H0\":" + h0 +
+           ",\"ix\":" + JsonNumber(plane.SlopeX) + ",\"iy\":" + JsonNumber(plane.SlopeY) +
+           ",\"reference\":{\"x\":" + JsonNumber(plane.RefX) + ",\"y\":" + JsonNumber(plane.RefY) +
+           "},\"minSlope\":" + JsonNumber(design.MinSlope) +
+           ",\"ks\":" + JsonNumber(design.Swell.Ks) +
+           ",\"ksFinal\":" + JsonNumber(design.Swell.KsFinal) +
+           ",\"import\":" + JsonNumber(design.Swell.Import) +
+           ",\"export\":" + JsonNumber(design.Swell.Export) + "}";
 }
