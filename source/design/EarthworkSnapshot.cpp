@@ -62,7 +62,7 @@ TEarthworkSnapshot::TEarthworkSnapshot(const TSquareGrid& grid, const TDesignPla
 void TEarthworkSnapshot::AddUnit(const TSquareBase& square, const TDesignPlane& plane)
 {
     TUnit unit{};
-    const std::string squareH0 = square.DataRecord()->FieldByName("H0")->AsString();
+    const std::string squareH0 = square.OwnH0();
     for (TCorner corner : {cnA, cnB, cnC, cnD}) {
         const std::string natural = square.NaturalH(corner);
         std::string design = square.StoredDesignH(corner);

@@ -120,7 +120,7 @@ std::string TSquareBase::DesignH(TCorner corner) const
     std::string own = StoredDesignH(corner);
     if (!IsBlankText(own))
         return own;
-    std::string squareH0 = Field(sfH0)->AsString();
+    std::string squareH0 = OwnH0();
     if (!IsBlankText(squareH0))
         return squareH0;
     return ReadDesignPlane(*ProjectRecord()).At(CornerPlace(corner));
@@ -146,6 +146,11 @@ std::string TSquareBase::H0() const
     if (!IsBlankText(own))
         return own;
     return ProjectRecord()->FieldByName(SquareFieldName(sfH0))->AsString();
+}
+
+std::string TSquareBase::OwnH0() const
+{
+    return Field(sfH0)->AsString();
 }
 
 void TSquareBase::SetH0(const std::string& text)

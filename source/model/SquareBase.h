@@ -110,6 +110,8 @@ public:
     // The square's own H0 when entered, else the project's (which may be empty). A child
     // square falls back to the project, not to its parent.
     std::string H0() const;
+    // The square's own H0 as stored, without the fallback.
+    std::string OwnH0() const;
     void SetH0(const std::string& text);
 
     // The corner's place in the grid. A square lies at its row and column; a child square
