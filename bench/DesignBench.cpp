@@ -106,9 +106,6 @@ void BM_BalanceStepsOnly(benchmark::State& state)
         evaluations = result->Evaluations;
     }
     state.counters["evaluations"] = evaluations;
-    state.counters["per_step_ms"] =
-        benchmark::Counter(evaluations * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
 }
 
 // The snapshot of the site's heights, read once from the squares.

@@ -339,6 +339,13 @@ QString TKDMDBDataSource::CellText(const QModelIndex& index, bool* fallback) con
     QString text = DisplayText(column, *field, column.Def.Decimals);
     if (!text.trimmed().isEmpty())
         return text;
+    if (ComputedFallback && !column.Fallbacks.empty()) {
+        if (auto value = ComputedFallback(*record, column.Def.FieldName)) {
+            if (fallback)
+                *fallback = !IsBlankText(*value);
+            return QString::fromStdString(*value);
+        }
+    }
     for (const TKDMFieldBinding& binding : column.Fallbacks) {
         auto other = BoundField(binding, record, child);
         if (!other)

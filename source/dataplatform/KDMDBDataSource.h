@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QAbstractItemModel>
 #include <QStringList>
@@ -60,6 +61,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+    // The fallback of an empty cell worked out by the program, in place of the column's
+    // fallback fields; none leaves those to apply.
+    std::function<std::optional<std::string>(IKDMRecord& record, const std::string& fieldName)>
+        ComputedFallback;
 
     // A cell shown grey like a fallback though its record holds the value: one the program
     // filled in for the user, not typed.

@@ -34,7 +34,7 @@ void AddSquare(const TSquareBase& square, double weight, double zShift, TMoments
     if (!square.AverageNatural())
         return;
     for (TCorner corner : {cnA, cnB, cnC, cnD}) {
-        const TPlanePoint p = square.CornerPlace(corner);
+        const TSitePoint p = square.CornerPlace(corner);
         const double z = *ParseFloatText(square.NaturalH(corner)) - zShift;
         m.Add(weight, p.X, p.Y, z);
     }
@@ -42,13 +42,13 @@ void AddSquare(const TSquareBase& square, double weight, double zShift, TMoments
 
 }  // namespace
 
-TPlanePoint SiteCentre(const TSquareGrid& grid)
+TSitePoint SiteCentre(const TSquareGrid& grid)
 {
     const double side = grid.SideLength();
     return {grid.ColCount() * side / 2, grid.RowCount() * side / 2};
 }
 
-std::optional<TDesignPlane> FitDesignPlane(const TSquareGrid& grid, TPlanePoint reference,
+std::optional<TDesignPlane> FitDesignPlane(const TSquareGrid& grid, TSitePoint reference,
                                            double minSlope)
 {
     // Elevations are taken about the average design elevation's mean.

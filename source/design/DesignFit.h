@@ -9,7 +9,7 @@
 class TSquareGrid;
 
 // The middle of the grid's extent.
-TPlanePoint SiteCentre(const TSquareGrid& grid);
+TSitePoint SiteCentre(const TSquareGrid& grid);
 
 // The plane z = c + a x + b y closest to the natural elevations of the counted squares
 // with all four corners, each corner weighing 1 (a child corner its share of its parent),
@@ -18,5 +18,5 @@ TPlanePoint SiteCentre(const TSquareGrid& grid);
 // `reference`. When the plane's steepest slope is below minSlope (per mille), the slope is
 // raised to minSlope in the fitted direction (along the columns for a level fit) and only
 // the height is fitted. None while no counted square has all its natural elevations.
-std::optional<TDesignPlane> FitDesignPlane(const TSquareGrid& grid, TPlanePoint reference,
+std::optional<TDesignPlane> FitDesignPlane(const TSquareGrid& grid, TSitePoint reference,
                                            double minSlope = 0);

@@ -21,7 +21,7 @@ void CheckFinite(double value, const char* name)
 TDesignPlane PlaneOf(const TSquareGrid& grid, const TDesignRequest& request,
                      const TProjectDesign& current, std::optional<double> average)
 {
-    const TPlanePoint reference = request.Reference.value_or(SiteCentre(grid));
+    const TSitePoint reference = request.Reference.value_or(SiteCentre(grid));
     CheckFinite(reference.X, "基准点坐标");
     CheckFinite(reference.Y, "基准点坐标");
     // Without a height of its own, the plane keeps the project's height at its reference

@@ -19,9 +19,9 @@ struct TDesignRequest {
     // Level: its height. Slopes: the height at the reference point; none keeps the
     // project's plane's height there.
     std::optional<std::string> H0;
-    double SlopeX = 0, SlopeY = 0;         // per mille, for dkSlopes
-    std::optional<TPlanePoint> Reference;  // none: the site's centre
-    double MinSlope = 0;                   // per mille, for dkBestFit
+    double SlopeX = 0, SlopeY = 0;        // per mille, for dkSlopes
+    std::optional<TSitePoint> Reference;  // none: the site's centre
+    double MinSlope = 0;                  // per mille, for dkBestFit
     bool Balance = false;
     // None keeps the project's values.
     std::optional<double> Ks, KsFinal, Import, Export;

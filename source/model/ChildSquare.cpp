@@ -51,7 +51,7 @@ void TChildSquare::SetNodeValue(int i, int j, bool isNatural, const std::string&
     ForEachSquareAtNode(i, j, Count, Count, write);
 }
 
-TPlanePoint TChildSquare::CornerPlace(TCorner corner) const
+TSitePoint TChildSquare::CornerPlace(TCorner corner) const
 {
     // The same operations as the engine's formula of the construction heights.
     const TSingleSquare* parent = ParentSquare();

@@ -18,7 +18,7 @@ public:
     // Writes the node value into the children around node (i, j) of the subdivision.
     void SetNodeValue(int i, int j, bool isNatural, const std::string& text) override;
     // Within the parent: its first corner plus the child's offset.
-    TPlanePoint CornerPlace(TCorner corner) const override;
+    TSitePoint CornerPlace(TCorner corner) const override;
 
 private:
     // True when the child's corner lies on the parent's same corner.

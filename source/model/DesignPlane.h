@@ -14,7 +14,7 @@
 #include "ProjectSchema.h"
 
 // A place in the grid, metres from its first node.
-struct TPlanePoint {
+struct TSitePoint {
     double X = 0;
     double Y = 0;
 };
@@ -35,7 +35,7 @@ struct TDesignPlane {
     // computed in the same order of operations as the engine's formula for the
     // construction heights so both give the same text.
     std::string At(double x, double y) const;
-    std::string At(TPlanePoint point) const { return At(point.X, point.Y); }
+    std::string At(TSitePoint point) const { return At(point.X, point.Y); }
 };
 
 // The plane of a project record; a record of an older version without the fields is a

@@ -126,7 +126,7 @@ std::string TSquareBase::DesignH(TCorner corner) const
     return ReadDesignPlane(*ProjectRecord()).At(CornerPlace(corner));
 }
 
-TPlanePoint TSquareBase::CornerPlace(TCorner corner) const
+TSitePoint TSquareBase::CornerPlace(TCorner corner) const
 {
     // The same operations as the engine's formula of the construction heights.
     const double side = SideLength();

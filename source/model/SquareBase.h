@@ -116,7 +116,7 @@ public:
 
     // The corner's place in the grid. A square lies at its row and column; a child square
     // within its parent.
-    virtual TPlanePoint CornerPlace(TCorner corner) const;
+    virtual TSitePoint CornerPlace(TCorner corner) const;
 
     // The corner's value was filled in from the parent's corners by a subdivision and not
     // typed since; the views show it as a value not entered by hand.

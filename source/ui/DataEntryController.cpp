@@ -156,6 +156,22 @@ void TDataEntryController::OpenSquareTable()
     dsSquareAndChildSquare->IsDimmedCell = [](IKDMRecord& record, const std::string& field) {
         return IsInterpolatedField(record, field);
     };
+    // An empty design corner shows the design that applies there: the square's H0 or the
+    // project's surface at the corner, which a sloped plane makes differ from corner to
+    // corner.
+    dsSquareAndChildSquare->ComputedFallback =
+        [this](IKDMRecord& record, const std::string& field) -> std::optional<std::string> {
+        if (field.size() != 8 || field.rfind("DesignH", 0) != 0 || field[7] < 'A' || field[7] > 'D')
+            return std::nullopt;
+        auto name = ::ParseSquareName(record.FieldByName("Name")->AsString());
+        if (!name)
+            return std::nullopt;
+        const TSquareBase* square =
+            Grid().SquareOrChild(name->Row, name->Col, name->ChildRow, name->ChildCol);
+        if (!square)
+            return std::nullopt;
+        return square->DesignH(static_cast<TCorner>(field[7] - 'A'));
+    };
     MarkUncomputedSquares(*dsSquareAndChildSquare);
     TKDMDBGrid& table = *frmGridInData->ggSquareData;
     table.OnEditError = [this](const QString& message) { ShowMessage(message, &Window); };

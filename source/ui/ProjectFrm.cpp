@@ -9,6 +9,7 @@
 
 #include "ApplicationError.h"
 #include "DataEntryController.h"
+#include "DesignCommand.h"
 #include "DrawingController.h"
 #include "EditCommands.h"
 #include "MainFrm.h"
@@ -201,6 +202,9 @@ void TProjectForm::SetPrjCalc()
 {
     TSetCalFrm dialog(this);
     dialog.Initialize(Grid());
+    dialog.SetDesignApply([this](const TProjectDesign& design) {
+        return RunEdit(std::make_unique<TApplyDesign>(design));
+    });
     if (UserPrompts().ExecDialog(dialog) != QDialog::Accepted)
         return;
     // One command, one recomputation, for everything the settings change.

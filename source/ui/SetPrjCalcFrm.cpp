@@ -259,20 +259,43 @@ TSetCalFrm::TSetCalFrm(QWidget* parent) : QDialog(parent)
     AddField(extraGrid, 0, 2, QStringLiteral("填方量(m3)"), EditFill);
     extraGrid->setColumnStretch(4, 1);
 
+    auto* general = new QWidget(this);
+    auto* page = new QVBoxLayout(general);
+    page->addLayout(name);
+    page->addWidget(design);
+    page->addWidget(side);
+    page->addWidget(place);
+    page->addWidget(soil);
+    page->addWidget(extra);
+    DesignPage = new TDesignPage(this);
+    Tabs = new QTabWidget(this);
+    Tabs->addTab(general, QStringLiteral("工程设置"));
+    Tabs->addTab(DesignPage, QStringLiteral("设计面"));
     auto* body = new QVBoxLayout;
-    body->addLayout(name);
-    body->addWidget(design);
-    body->addWidget(side);
-    body->addWidget(place);
-    body->addWidget(soil);
-    body->addWidget(extra);
+    body->addWidget(Tabs);
     LayOutDialog(*this, body, ButtonOK, ButtonCancel);
 
     ChangeEditBoxWithCheckBoxPercentage();
 }
 
+void TSetCalFrm::SetDesignApply(std::function<bool(const TProjectDesign&)> apply)
+{
+    DesignPage->OnApply = [this, apply](const TProjectDesign& design) {
+        if (!apply(design))
+            return false;
+        // The command ends the automatic design elevation when the plane has a height of
+        // its own; OK must not write the old height back.
+        const QString h0 = QString::fromStdString(design.Plane.H0);
+        if (EditDesignHeight->text() != h0)
+            CheckBoxAutoH0->setChecked(false);
+        EditDesignHeight->setText(h0);
+        return true;
+    };
+}
+
 void TSetCalFrm::Initialize(const TSquareGrid& grid)
 {
+    DesignPage->Initialize(grid);
     EditReportName->setText(QString::fromStdString(grid.Name()));
     EditDesignHeight->setText(QString::fromStdString(grid.H0()));
     EditSide->setText(QString::number(grid.SideLength()));

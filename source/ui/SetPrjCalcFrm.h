@@ -1,14 +1,17 @@
 // The project settings dialog: the report name, the site's design elevation and whether
 // it is computed, the side of the squares, the grid's place in the world, the soil split
-// and the extra cut and fill.
+// and the extra cut and fill; on a page of its own, the design surface.
 #pragma once
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <array>
+#include <functional>
 
+#include "DesignPage.h"
 #include "EditCommands.h"
 
 class TSquareGrid;
@@ -26,6 +29,9 @@ public:
     void SaveSettings(TSquareGrid& grid) const;
     // The values of the controls, converted; raises std::invalid_argument as SaveSettings.
     TProjectSettings Settings() const;
+    // The design page hands its design to apply, which runs it as one step of the history;
+    // once applied, the design elevation shown here is the plane's.
+    void SetDesignApply(std::function<bool(const TProjectDesign&)> apply);
     // The percentage edits are usable exactly when the soil split is on.
     void ChangeEditBoxWithCheckBoxPercentage();
     // Runs every check, each failure with its own message, and closes with OK when none
@@ -56,6 +62,9 @@ public:
     QLineEdit* EditFill;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
+    // The settings, then the design page.
+    QTabWidget* Tabs;
+    TDesignPage* DesignPage;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -36,7 +36,7 @@ TEST_P(DesignFitPlanes, GroundOnAPlaneGivesThatPlaneWithNoEarthwork)
     for (int r = 1; r <= g.Rows; ++r)
         for (int c = 1; c <= g.Cols; ++c) t.Square(r, c).SetCalcMode(1);
 
-    const TPlanePoint centre{g.Cols * g.Side / 2.0, g.Rows * g.Side / 2.0};
+    const TSitePoint centre{g.Cols * g.Side / 2.0, g.Rows * g.Side / 2.0};
     auto plane = FitDesignPlane(*t.Grid, centre);
     ASSERT_TRUE(plane);
     EXPECT_NEAR(plane->SlopeX, g.A * 1000, 1e-9);
@@ -95,7 +95,7 @@ TEST(DesignFitWeights, NodesWeighTheSquaresAroundThem)
     const double d = det(-1);
     const double c0 = det(0) / d, a = det(1) / d, b = det(2) / d;
 
-    const TPlanePoint reference{3, 17};
+    const TSitePoint reference{3, 17};
     auto plane = FitDesignPlane(*t.Grid, reference);
     ASSERT_TRUE(plane);
     EXPECT_NEAR(plane->SlopeX, a * 1000, 1e-9);

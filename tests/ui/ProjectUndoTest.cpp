@@ -83,6 +83,21 @@ TEST_F(ProjectUndoTest, EveryKindOfEditIsUndoneAndRedoneByTheEditMenu)
              form->ImportElevations(
                  false, {{"1", "2", "3", "4"}, {"5", "6", "7", "8"}, {"9", "10", "11", "12"}});
          }},
+        // Applied on the design page, then the dialog cancelled: the design is one step.
+        {"design surface",
+         [&] {
+             Prompts.Dialogs.push_back([](QDialog& dialog) {
+                 auto& settings = dynamic_cast<TSetCalFrm&>(dialog);
+                 settings.Tabs->setCurrentWidget(settings.DesignPage);
+                 settings.DesignPage->RadioSlopes->setChecked(true);
+                 settings.DesignPage->EditH0->setText("12");
+                 settings.DesignPage->EditSlopeX->setText("2");
+                 settings.DesignPage->EditSlopeY->setText("-1");
+                 EXPECT_TRUE(settings.DesignPage->ButtonApplyClick());
+                 return int(QDialog::Rejected);
+             });
+             form->SetPrjCalc();
+         }},
     };
     for (const auto& c : cases) {
         TProjectSnapshot before = Snapshot(*form);

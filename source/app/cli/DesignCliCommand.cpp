@@ -66,7 +66,7 @@ TDesignOptions ParseOptions(const std::vector<std::string>& args)
             request.H0 = std::string(TrimBlanks(args[++k]));
         } else if (option == "--reference") {
             const double x = number("the reference point X Y (m)");
-            request.Reference = TPlanePoint{x, number("the reference point X Y (m)")};
+            request.Reference = TSitePoint{x, number("the reference point X Y (m)")};
         } else if (option == "--balance") {
             request.Balance = true;
         } else if (option == "--ks") {
