@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "DataPlatformTestSupport.h"
 #include "DecimalText.h"
+#include "DesignPlane.h"
 #include "ExactSum.h"
 #include "KDMSquareStates.h"
 
@@ -361,6 +363,35 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "ConstructHA", "0.3", "0.3", false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A fallback the program works out takes the place of the column's fallback fields where
+// it gives one: a sloped design surface differs from corner to corner, which no field
+// holds. Where it gives none, the fields apply as before; a value of its own is shown.
+TEST_F(KDMDBDataSourceTest, ComputedFallbackTakesThePlaceOfTheFallbackFields)
+{
+    TProjectDesign design;
+    design.Plane = {"10", 5, 0, 0, 0};
+    WriteProjectDesign(*Site.Grid->ProjectTable()->RecordAt(0), design);
+    std::vector<std::string> asked;
+    Source->ComputedFallback = [&](IKDMRecord& record,
+                                   const std::string& field) -> std::optional<std::string> {
+        asked.push_back(record.FieldByName("Name")->AsString() + "." + field);
+        if (field != "DesignHB")
+            return std::nullopt;
+        return Site.Square(2, 2).DesignH(cnB);
+    };
+    // Corner B of FG2_2 lies 40 m along the columns: 10 + 0.005 x 40.
+    EXPECT_EQ(Text("FG2_2", "DesignHB"), "10.2");
+    EXPECT_TRUE(Cell("FG2_2", "DesignHB").data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(Text("FG2_2", "DesignHB", Qt::EditRole), "");
+    EXPECT_EQ(Text("FG2_2", "DesignHA"), "10") << "the fields when it gives none";
+    EXPECT_EQ(Text("FG2_2", "H0"), "10");
+    Site.Square(2, 2).SetDesignHB("12");
+    asked.clear();
+    EXPECT_EQ(Text("FG2_2", "DesignHB"), "12");
+    EXPECT_FALSE(Cell("FG2_2", "DesignHB").data(Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(asked.empty()) << "not asked for a value of its own";
+}
 
 // Where asked, a counted square without volumes shows (and exports) "未计算" in place of
 // "是"; what is edited stays the stored yes or no.
