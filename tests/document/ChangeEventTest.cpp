@@ -66,8 +66,8 @@ std::vector<TCase> Cases()
 {
     auto node = [](bool natural, int i, int j, std::string text) {
         return [=] {
-            return std::make_unique<TSetNodeElevations>(natural,
-                                                        std::vector<TNodeElevation>{{i, j, text}});
+            return std::make_unique<TSetNodeElevations>(
+                natural, std::vector<TNodeElevation>{{i, j, text}});
         };
     };
     auto nothing = [](TCommandHistory&) {};
@@ -78,86 +78,40 @@ std::vector<TCase> Cases()
     std::vector<std::vector<std::string>> matrix(Rows + 1,
                                                  std::vector<std::string>(Cols + 1, "99.5"));
     return {
-        {"a natural node inside the grid",
-         nothing,
-         node(true, 2, 2, "101.125"),
-         {{1, 1}, {1, 2}, {2, 1}, {2, 2}},
-         {},
-         {},
-         {}},
-        {"a design node at a corner of the site",
-         nothing,
-         node(false, 1, 4, "100"),
-         {},
-         {{1, 3}},
-         {},
-         {}},
-        {"a pasted block of natural nodes",
-         nothing,
+        {"a natural node inside the grid", nothing, node(true, 2, 2, "101.125"),
+         {{1, 1}, {1, 2}, {2, 1}, {2, 2}}, {}, {}, {}},
+        {"a design node at a corner of the site", nothing, node(false, 1, 4, "100"), {},
+         {{1, 3}}, {}, {}},
+        {"a pasted block of natural nodes", nothing,
          [] {
              return std::make_unique<TSetNodeElevations>(
                  true, std::vector<TNodeElevation>{{3, 1, "98"}, {3, 2, "98.5"}});
          },
-         {{2, 1}, {2, 2}},
-         {},
-         {},
-         {}},
-        {"an imported natural matrix",
-         nothing,
-         [matrix] { return TSetNodeElevations::Matrix(true, matrix); },
-         Every(),
-         {},
-         {},
-         {}},
-        {"a square's design corner",
-         nothing,
+         {{2, 1}, {2, 2}}, {}, {}, {}},
+        {"an imported natural matrix", nothing,
+         [matrix] { return TSetNodeElevations::Matrix(true, matrix); }, Every(), {}, {}, {}},
+        {"a square's design corner", nothing,
          [] {
              return std::make_unique<TSetSquareValues>(
                  std::vector<TSquareValue>{{{2, 3, 0, 0}, sfDesignHB, "100.5", true}});
          },
-         {},
-         {{2, 3}},
-         {},
-         {}},
-        {"a subdivision",
-         nothing,
-         [] { return std::make_unique<TSubdivideSquare>(1, 2, 3, true); },
-         {},
-         {},
-         {{1, 2}},
-         {}},
+         {}, {{2, 3}}, {}, {}},
+        {"a subdivision", nothing, [] { return std::make_unique<TSubdivideSquare>(1, 2, 3, true); },
+         {}, {}, {{1, 2}}, {}},
         {"a subdivision removed",
          [](TCommandHistory& h) { h.Execute(std::make_unique<TSubdivideSquare>(2, 1, 2)); },
-         [] { return std::make_unique<TRemoveSubdivision>(2, 1); },
-         {},
-         {},
-         {{2, 1}},
-         {}},
-        {"the project's design elevation",
-         nothing,
-         [h0] { return std::make_unique<TSetProjectSettings>(h0); },
-         {},
-         {},
-         {},
-         {"H0"}},
-        {"the project's name",
-         nothing,
-         [name] { return std::make_unique<TSetProjectSettings>(name); },
-         {},
-         {},
-         {},
-         {"Name"}},
+         [] { return std::make_unique<TRemoveSubdivision>(2, 1); }, {}, {}, {{2, 1}}, {}},
+        {"the project's design elevation", nothing,
+         [h0] { return std::make_unique<TSetProjectSettings>(h0); }, {}, {}, {}, {"H0"}},
+        {"the project's name", nothing,
+         [name] { return std::make_unique<TSetProjectSettings>(name); }, {}, {}, {}, {"Name"}},
         {"the design cleared",
          [](TCommandHistory& h) {
              h.Execute(std::make_unique<TSetNodeElevations>(
                  false, std::vector<TNodeElevation>{{1, 1, "100"}, {3, 4, "101"}}));
          },
          // Every square's design elevations are emptied, typed or not.
-         [] { return std::make_unique<TClearDesign>(); },
-         {},
-         Every(),
-         {},
-         {}},
+         [] { return std::make_unique<TClearDesign>(); }, {}, Every(), {}, {}},
     };
 }
 
@@ -237,8 +191,8 @@ TEST_F(ChangeEventTest, SubscriptionsLastAsLongAsTheirHandle)
     });
     {
         auto brief = Document->Subscribe([&](const TGridChange&) { ++heard; });
-        History->Execute(
-            std::make_unique<TSetNodeElevations>(true, std::vector<TNodeElevation>{{1, 1, "99"}}));
+        History->Execute(std::make_unique<TSetNodeElevations>(
+            true, std::vector<TNodeElevation>{{1, 1, "99"}}));
         EXPECT_EQ(heard, 2);
         EXPECT_TRUE(modifiedWhenTold);
     }

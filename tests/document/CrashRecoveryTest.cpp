@@ -3,10 +3,10 @@
 // after the last edit the child had journalled.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <csignal>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CommandHistory.h"
 #include "DocumentTestSupport.h"
@@ -137,12 +137,15 @@ TEST(JournalTest, ReadingStopsAtTheLastWholeEntry)
     const TCase cases[] = {
         {"intact", [](std::string&, std::size_t) {}, 3, true},
         {"last entry torn", [](std::string& b, std::size_t) { b.resize(b.size() - 3); }, 2, true},
-        {"only its length written", [](std::string& b, std::size_t last) { b.resize(last + 4); }, 2,
-         true},
+        {"only its length written",
+         [](std::string& b, std::size_t last) { b.resize(last + 4); }, 2, true},
         {"last entry damaged", [](std::string& b, std::size_t) { b[b.size() - 2] ^= 0x40; }, 2,
          true},
         {"absurd length",
-         [](std::string& b, std::size_t last) { b[last + 3] = static_cast<char>(0x7f); }, 2, true},
+         [](std::string& b, std::size_t last) {
+             b[last + 3] = static_cast<char>(0x7f);
+         },
+         2, true},
         {"header damaged", [](std::string& b, std::size_t) { b[12] ^= 1; }, 0, false},
         {"garbage appended", [](std::string& b, std::size_t) { b += "\x05\x00\x00\x00zz"; }, 3,
          true},

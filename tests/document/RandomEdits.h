@@ -66,8 +66,8 @@ private:
     {
         std::vector<TNodeElevation> nodes;
         for (int k = 0; k < count; ++k)
-            nodes.push_back(
-                {1 + Below(grid.RowCount() + 1), 1 + Below(grid.ColCount() + 1), Elevation()});
+            nodes.push_back({1 + Below(grid.RowCount() + 1), 1 + Below(grid.ColCount() + 1),
+                             Elevation()});
         return std::make_unique<TSetNodeElevations>(Chance(60), nodes);
     }
 
@@ -84,21 +84,11 @@ private:
 
     TSquareValue AnyValue(const TSquareGrid& grid)
     {
-        static const TSquareField fields[] = {sfNaturalHA,
-                                              sfNaturalHB,
-                                              sfNaturalHC,
-                                              sfNaturalHD,
-                                              sfDesignHA,
-                                              sfDesignHB,
-                                              sfDesignHC,
-                                              sfDesignHD,
-                                              sfH0,
-                                              sfCalcMode,
-                                              sfNeedCalc,
-                                              sfOnlyCalcByUser,
-                                              sfSoilComposition,
-                                              sfExtraExcavationVolume,
-                                              sfExtraFillingVolume};
+        static const TSquareField fields[] = {
+            sfNaturalHA, sfNaturalHB,      sfNaturalHC,      sfNaturalHD,
+            sfDesignHA,  sfDesignHB,       sfDesignHC,       sfDesignHD,
+            sfH0,        sfCalcMode,       sfNeedCalc,       sfOnlyCalcByUser,
+            sfSoilComposition, sfExtraExcavationVolume, sfExtraFillingVolume};
         TSquareValue value;
         value.Square = AnySquare(grid);
         value.Field = fields[Below(static_cast<int>(std::size(fields)))];
@@ -120,8 +110,8 @@ private:
             default:
                 value.Text = Elevation();
                 // The table enters a design corner into its square alone.
-                value.ThisSquareOnly =
-                    value.Field >= sfDesignHA && value.Field <= sfDesignHD && Chance(30);
+                value.ThisSquareOnly = value.Field >= sfDesignHA && value.Field <= sfDesignHD &&
+                                       Chance(30);
                 break;
         }
         return value;

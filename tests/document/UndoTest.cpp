@@ -89,11 +89,11 @@ TEST(UndoTest, UndoneRemovalBringsBackTheChildSquaresWithEveryValue)
     auto document = fixture.New(3, 2);
     TCommandHistory history(*document);
     history.Execute(std::make_unique<TSubdivideSquare>(1, 2, 3));
-    history.Execute(std::make_unique<TSetSquareValues>(
-        std::vector<TSquareValue>{{{1, 2, 2, 2}, sfNaturalHC, "99.125"},
-                                  {{1, 2, 2, 2}, sfDesignHA, "100.5"},
-                                  {{1, 2, 3, 1}, sfCalcMode, "2"},
-                                  {{1, 2, 1, 3}, sfExtraFillingVolume, NumberText(12.375)}}));
+    history.Execute(std::make_unique<TSetSquareValues>(std::vector<TSquareValue>{
+        {{1, 2, 2, 2}, sfNaturalHC, "99.125"},
+        {{1, 2, 2, 2}, sfDesignHA, "100.5"},
+        {{1, 2, 3, 1}, sfCalcMode, "2"},
+        {{1, 2, 1, 3}, sfExtraFillingVolume, NumberText(12.375)}}));
     TProjectSnapshot subdivided = Snapshot(*document);
     history.Execute(std::make_unique<TRemoveSubdivision>(1, 2));
     ASSERT_EQ(document->Grid().SquareAt(1, 2)->ChildAt(2, 2), nullptr);
@@ -113,8 +113,7 @@ TEST(UndoTest, ModifiedMarkFollowsTheDistanceFromTheSavedState)
     auto document = fixture.New(2, 2);
     TCommandHistory history(*document);
     EXPECT_FALSE(document->Modified());
-    history.Execute(
-        std::make_unique<TSetNodeElevations>(true, std::vector<TNodeElevation>{{1, 1, "5"}}));
+    history.Execute(std::make_unique<TSetNodeElevations>(true, std::vector<TNodeElevation>{{1, 1, "5"}}));
     EXPECT_TRUE(document->Modified());
     history.Undo();
     EXPECT_FALSE(document->Modified());

@@ -273,15 +273,14 @@ int CommandSet(TArgs& args, std::ostream& out)
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 bool on = OnOff(args.Take("on or off"), option);
                 TSquareField field = option == "--counted" ? sfNeedCalc : sfOnlyCalcByUser;
-                RunSquareValues(document,
-                                {{SquareAddressOf(square), field, on ? "True" : "False"}});
+                RunSquareValues(document, {{SquareAddressOf(square), field, on ? "True" : "False"}});
             } else if (option == "--extra") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 double cut = Volume(args.Take("the extra cut"), option);
                 double fill = Volume(args.Take("the extra fill"), option);
-                RunSquareValues(
-                    document, {{SquareAddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
-                               {SquareAddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
+                RunSquareValues(document,
+                                {{SquareAddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
+                                 {SquareAddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
             } else if (option == "--natural" || option == "--design") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 TCorner corner = CornerOf(args.Take("a corner"), option);
