@@ -11,6 +11,7 @@
 inline constexpr const char* ProjectDatabaseName = "EWC";
 inline constexpr const char* ProjectTemplateName = "Original";
 inline constexpr const char* SurveyPointTableName = "SurveyPoint";
+inline constexpr const char* BoundaryVertexTableName = "BoundaryVertex";
 
 // The tables of the latest version (see ProjectSchemaHistory.h).
 std::vector<TKDMTableInfo> ProjectSchemaTables();
@@ -22,6 +23,8 @@ TProjectSchemaStep ProjectSchemaStepToVersion2();
 // Version 3: the grid's place in the world (origin and rotation), and the table of survey
 // points.
 TProjectSchemaStep ProjectSchemaStepToVersion3();
+// Version 4: the site boundary and keep-outs, each square's area inside, side slopes.
+TProjectSchemaStep ProjectSchemaStepToVersion4();
 
 // Adds the project database of the latest version to an empty model, marked with it.
 void DefineProjectSchema(IKDMModel* model);

@@ -22,7 +22,8 @@ const TProjectSchemaHistory& TProjectSchemaHistory::Program()
     // Append a step for each new version of the project file.
     static const TProjectSchemaHistory history(
         ProjectSchemaTablesOfVersion1(),
-        {ProjectSchemaStepToVersion2(), ProjectSchemaStepToVersion3()});
+        {ProjectSchemaStepToVersion2(), ProjectSchemaStepToVersion3(),
+         ProjectSchemaStepToVersion4()});
     return history;
 }
 
