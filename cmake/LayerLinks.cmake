@@ -61,7 +61,8 @@ endfunction()
 # widgets nor workbooks. The command-line core is built on them alone. The site and
 # survey libraries and the tool's survey commands add CGAL and GDAL, no widgets.
 foreach(target IN ITEMS terrava_common terrava_storage kdm_engine_core KDMEngine terrava_model
-                        terrava_document terrava_cli_core terrava_site terrava_survey
+                        terrava_document terrava_cli_core terrava_site terrava_boundary
+                        terrava_survey
                         terrava_cli_survey)
   terrava_link_rule(${target} forbid "${TERRAVA_LINKS_WIDGETS}")
   terrava_link_rule(${target} forbid "${TERRAVA_LINKS_WORKBOOK}")
