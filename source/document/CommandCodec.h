@@ -16,6 +16,7 @@ enum class TCommandKind : std::uint8_t {
     ProjectSettings,
     ClearDesign,
     SurveyPoints,
+    Site,
 };
 
 // Raises EJournalFormat for bytes that are not a command as written; the whole of in

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "BoundaryCover.h"
+#include "BoundaryRecords.h"
 #include "BoundedFile.h"
 #include "EditJournal.h"
 #include "KDMEngineUtils.h"
@@ -52,9 +54,9 @@ void CopyOver(const std::string& source, const std::string& target, const std::s
     if (copy.Source.Status == TBoundedFile::TStatus::Missing)
         return;
     if (!copy.Source.Ok())
-        throw EKDMException("无法读取" + what + " " + source + "：" +
-                                BoundedFileReason(copy.Source, maxBytes),
-                            kdmeFile);
+        throw EKDMException(
+            "无法读取" + what + " " + source + "：" + BoundedFileReason(copy.Source, maxBytes),
+            kdmeFile);
     throw EKDMException("无法写入工作副本 " + target + "：" + std::strerror(copy.TargetError),
                         kdmeFile);
 }
@@ -189,6 +191,7 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
     } else {
         SquareGrid = TSquareGrid::Create(ProjectModel);
     }
+    RefreshCover();
     Changes = std::make_unique<TGridChangeDispatcher>(*SquareGrid);
     // First of the subscribers, so that every view sees the project modified.
     ModifiedMark = Changes->Subscribe([this](const TGridChange&) { IsModified = true; });
@@ -400,6 +403,8 @@ void TProjectDocument::Execute(TProjectCommand& command)
         try {
             TKDMUpdateScope update(model);
             command.Apply(*this);
+            if (command.MovesSite() && RefreshCover())
+                SquareGrid->CalculateAll();
             // Recomputed inside the update scope, as one batch of writes.
             Changes->Settle();
         } catch (...) {
@@ -434,6 +439,30 @@ void TProjectDocument::Undo(TProjectCommand& command)
     }
 }
 
+bool TProjectDocument::RefreshCover()
+{
+    TSquareGrid& grid = *SquareGrid;
+    const TGridPlacement placement{grid.OriginEasting(), grid.OriginNorthing(), grid.Rotation(),
+                                   static_cast<double>(grid.SideLength())};
+    TSiteBoundary boundary = ReadSiteBoundary(*ProjectModel);
+    if (boundary == CoverBoundary && placement.OriginEasting == CoverPlacement.OriginEasting &&
+        placement.OriginNorthing == CoverPlacement.OriginNorthing &&
+        placement.RotationDegrees == CoverPlacement.RotationDegrees &&
+        placement.SideLength == CoverPlacement.SideLength && grid.RowCount() == CoverRows &&
+        grid.ColCount() == CoverCols)
+        return false;
+    CoverBoundary = std::move(boundary);
+    CoverPlacement = placement;
+    CoverRows = grid.RowCount();
+    CoverCols = grid.ColCount();
+    if (CoverBoundary.Empty())
+        grid.SetCover(nullptr);
+    else
+        grid.SetCover(std::make_shared<TBoundaryCover>(
+            SiteAreaInGridUnits(CoverBoundary, placement), CoverRows, CoverCols));
+    return true;
+}
+
 void TProjectDocument::Replay(TProjectCommand& command, const std::function<void()>& replay)
 {
     TGridChangeDispatcher::TBatch batch(*Changes);
@@ -441,8 +470,11 @@ void TProjectDocument::Replay(TProjectCommand& command, const std::function<void
         TGridChangeDispatcher::TReplay quiet(*Changes);
         replay();
     }
+    // The records put back hold the volumes under the cover they had; the cover object
+    // beside them follows.
+    if (command.MovesSite())
+        RefreshCover();
     // Inside the batch: the squares' child objects follow their records before the
     // views are told of the change.
     command.Replayed(*this);
 }
-

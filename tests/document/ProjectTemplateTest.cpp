@@ -110,7 +110,9 @@ TEST_F(ProjectTemplateTest, FileOfTheFirstVersionTakesTheSettingsOfTheLatest)
     fs::copy_file(TERRAVA_VERSION1_FILE, file);
     auto document = Open(file);
     ASSERT_EQ(document->OpenNotes().size(), 1u);
-    EXPECT_NE(document->OpenNotes()[0].find(file + " 是格式版本 1，已升级为版本 3"),
+    EXPECT_NE(document->OpenNotes()[0].find(
+                  file + " 是格式版本 1，已升级为版本 " +
+                  std::to_string(TProjectSchemaHistory::Program().LatestVersion())),
               std::string::npos)
         << document->OpenNotes()[0];
     EXPECT_FALSE(document->Modified());
