@@ -6,6 +6,7 @@
 
 #include "CliTestSupport.h"
 #include "ProjectFileEdits.h"
+#include "ProjectSchemaHistory.h"
 
 namespace {
 
@@ -18,15 +19,17 @@ protected:
     // What opening the first version's file says, on the error stream.
     std::string UpgradeWarning() const
     {
-        return "warning: 工程文件 " + File("first.ewcdb") +
-               " 是格式版本 1，已升级为版本 3；保存后，较早版本的程序将不能打开它\n";
+        return "warning: 工程文件 " + File("first.ewcdb") + " 是格式版本 1，已升级为版本 " +
+               std::to_string(TProjectSchemaHistory::Program().LatestVersion()) +
+               "；保存后，较早版本的程序将不能打开它\n";
     }
 };
 
 // What the program of the first version printed for its file, with what this program
 // prints besides: the later versions' fields at their defaults (saddles not by prisms,
-// the grid at (0, 0) unturned, no child corner filled in from its parent) and the list of
-// squares counted as 0: the one that program could not compute (CanCalc false),
+// the grid at (0, 0) unturned, no child corner filled in from its parent, no slopes and
+// slopes out of the totals, every square wholly inside with its full area) and the list
+// of squares counted as 0: the one that program could not compute (CanCalc false),
 // FG2_3:1_2, a saddle.
 std::string FirstVersionJsonAsPrintedNow()
 {
@@ -34,8 +37,15 @@ std::string FirstVersionJsonAsPrintedNow()
     const std::string area = ",\"Area\":";
     json.insert(
         json.find(area),
-        ",\"SaddleByPrisms\":false,\"OriginEasting\":0,\"OriginNorthing\":0,\"Rotation\":0");
-    const std::string mark = ",\"InterpolatedCorners\":0}";
+        ",\"SaddleByPrisms\":false,\"OriginEasting\":0,\"OriginNorthing\":0,\"Rotation\":0"
+        ",\"SlopeCut\":0,\"SlopeFill\":0,\"SlopesInTotals\":false,\"SlopeExcavationVolume\":0"
+        ",\"SlopeFillingVolume\":0");
+    const std::string cover = ",\"BoundaryCover\":0,\"ClippedArea\":0,\"InsideArea\":";
+    const std::string squareMark = cover + "400}";
+    for (std::size_t at = json.find("\"Square\":[");
+         (at = json.find('}', at)) < json.find("\"ChildSquare\":["); at += squareMark.size())
+        json.replace(at, 1, squareMark);
+    const std::string mark = ",\"InterpolatedCorners\":0" + cover + "100}";
     for (std::size_t at = json.find("\"ChildSquare\":[");
          (at = json.find('}', at)) < json.rfind("]}"); at += mark.size())
         json.replace(at, 1, mark);
