@@ -9,6 +9,7 @@
 
 #include "BoundaryCover.h"
 #include "BoundaryRecords.h"
+#include "GridSlopes.h"
 #include "BoundedFile.h"
 #include "EditJournal.h"
 #include "KDMEngineUtils.h"
@@ -407,6 +408,8 @@ void TProjectDocument::Execute(TProjectCommand& command)
                 SquareGrid->CalculateAll();
             // Recomputed inside the update scope, as one batch of writes.
             Changes->Settle();
+            // The slopes follow the heights along the site's edge.
+            UpdateSlopeVolumes(*SquareGrid);
         } catch (...) {
             model->StopChangeLog();
             Replay(command, [&] { log->Undo(); });

@@ -141,3 +141,51 @@ TEST(SiteCommand, BoundaryIsKeptInTheFileAndInTheJournal)
 }
 
 }  // namespace
+
+namespace {
+
+// A level pad with slopes all round: the sides m h² / 2 a metre, the four corners
+// m² h³ / 3 each.
+double LevelPadSlopes(double length, double width, double m, double h)
+{
+    return 2 * (length + width) * m * h * h / 2 + 4 * m * m * h * h * h / 3;
+}
+
+TEST(SiteCommand, SlopesFollowTheEdgeAndCountInTheTotalsWhenAsked)
+{
+    TDocumentFixture fixture;
+    auto document = LevelSite(fixture);
+    TCommandHistory history(*document);
+    TSiteEdit slopes;
+    slopes.SlopeFill = 2;
+    slopes.SlopeCut = 1;
+    history.Execute(std::make_unique<TSetSite>(slopes));
+    // No boundary: the grid's edge, 80 m by 60 m at a fill of 1.5 m.
+    const double grid = LevelPadSlopes(80, 60, 2, 1.5);
+    auto project = document->Model()->TableOf("Project", "EWC")->RecordAt(0);
+    EXPECT_NEAR(project->FieldByName("SlopeFillingVolume")->AsFloat(), grid, 1e-9);
+    EXPECT_EQ(project->FieldByName("SlopeExcavationVolume")->AsFloat(), 0);
+    // A new project counts them in its totals.
+    EXPECT_NEAR(document->Grid().FillingVolume(), 12 * 600 + grid, 1e-9);
+
+    // Along a boundary of 50 m by 30 m, cut 0.5 m lower: a cut of 1 m.
+    history.Execute(
+        std::make_unique<TSetSite>(Boundary({{10, -10}, {60, -10}, {60, -40}, {10, -40}})));
+    history.Execute(std::make_unique<TSetProjectSettings>([] {
+        TProjectSettings s;
+        s.H0 = "99";
+        return s;
+    }()));
+    EXPECT_NEAR(project->FieldByName("SlopeExcavationVolume")->AsFloat(),
+                -LevelPadSlopes(50, 30, 1, 1), 1e-9);
+    EXPECT_NEAR(document->Grid().ExcavationVolume(), -1500 - LevelPadSlopes(50, 30, 1, 1), 1e-9);
+
+    TSiteEdit out;
+    out.SlopesInTotals = false;
+    history.Execute(std::make_unique<TSetSite>(out));
+    EXPECT_NEAR(document->Grid().ExcavationVolume(), -1500, 1e-9);
+    history.Undo();
+    EXPECT_NEAR(document->Grid().ExcavationVolume(), -1500 - LevelPadSlopes(50, 30, 1, 1), 1e-9);
+}
+
+}  // namespace
