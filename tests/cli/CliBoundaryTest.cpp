@@ -96,3 +96,44 @@ TEST_F(CliBoundaryTest, SlopeOutOfRangeIsAUsageError)
 }
 
 }  // namespace
+
+namespace {
+
+// A boundary across the sloping site of MakeSite: per segment the prismoids, per corner
+// the pyramids, summed to the totals the project keeps.
+TEST_F(CliBoundaryTest, SummaryListsTheSlopesOfEachSegment)
+{
+    MakeSite();
+    Write("outline.csv", "2,-2\n27,-3\n25,-17\n4,-15\n");
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--boundary", "@outline.csv", "--slope-cut", "1",
+                   "--slope-fill", "1.5"})
+                  .Status,
+              0);
+    auto json = Summary();
+    const auto& slopes = json["Slopes"];
+    ASSERT_EQ(slopes["Segments"].size(), 4u);
+    double cut = 0, fill = 0, length = 0;
+    for (const auto& segment : slopes["Segments"]) {
+        cut += segment["Cut"].get<double>() + segment["Corner"]["Cut"].get<double>();
+        fill += segment["Fill"].get<double>() + segment["Corner"]["Fill"].get<double>();
+        length += segment["Length"].get<double>();
+        EXPECT_LE(segment["Cut"].get<double>(), 0);
+        EXPECT_GE(segment["Fill"].get<double>(), 0);
+    }
+    EXPECT_NEAR(length,
+                std::hypot(25, 1) + std::hypot(2, 14) + std::hypot(21, 2) + std::hypot(2, 13),
+                1e-9);
+    EXPECT_NEAR(slopes["Cut"].get<double>(), cut, 1e-9);
+    EXPECT_NEAR(slopes["Fill"].get<double>(), fill, 1e-9);
+    // The heights run from -1.25 to +1.25 over the site: both kinds of slope are there.
+    EXPECT_LT(cut, 0);
+    EXPECT_GT(fill, 0);
+    EXPECT_NEAR(json["Project"]["SlopeExcavationVolume"].get<double>(), cut, 1e-9);
+    EXPECT_NEAR(json["Project"]["SlopeFillingVolume"].get<double>(), fill, 1e-9);
+
+    const auto text = Cli({"summary", "@site.ewcdb"}).Out;
+    EXPECT_NE(text.find("边坡挖方(m3): "), std::string::npos) << text;
+    EXPECT_NE(text.find("边坡填方(m3): "), std::string::npos) << text;
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "EditCommands.h"
 #include "ElevationCsv.h"
 #include "FloatInputText.h"
+#include "GridSlopes.h"
 #include "KDMEngineUtils.h"
 #include "LocalFiles.h"
 #include "ProjectDocument.h"
@@ -385,6 +386,29 @@ int CommandSet(TArgs& args, std::ostream& out)
     return 0;
 }
 
+// "Slopes": the settings, each edge of the site (the boundary's, or the grid's edge from
+// its first node counter-clockwise) with its length, cut and fill, each corner's, and the
+// totals; nothing for a project without slopes.
+std::string SlopesJson(const TSquareGrid& grid)
+{
+    IKDMModel& model = *grid.ProjectModel();
+    const TSlopeSettings settings = ReadSlopeSettings(model);
+    if (settings.Cut == 0 && settings.Fill == 0)
+        return {};
+    const TSideSlopes slopes = ComputeGridSlopes(grid, ReadSiteBoundary(model), settings);
+    auto volumes = [](const TSlopeVolumes& v) {
+        return "\"Cut\":" + JsonNumber(v.Cut) + ",\"Fill\":" + JsonNumber(v.Fill);
+    };
+    std::string json = "\"Slopes\":{\"CutSlope\":" + JsonNumber(settings.Cut) +
+                       ",\"FillSlope\":" + JsonNumber(settings.Fill) + ",\"Segments\":[";
+    for (std::size_t i = 0; i < slopes.Edges.size(); ++i) {
+        json += (i ? ",\n" : "\n");
+        json += "{\"Length\":" + JsonNumber(slopes.Lengths[i]) + "," + volumes(slopes.Edges[i]) +
+                ",\"Corner\":{" + volumes(slopes.Corners[i]) + "}}";
+    }
+    return json + "],\n" + volumes(slopes.Total) + "}";
+}
+
 int CommandSummary(TArgs& args, std::ostream& out)
 {
     std::string file = args.Take("the project file");
@@ -411,12 +435,22 @@ int CommandSummary(TArgs& args, std::ostream& out)
             std::vector<std::string> names;
             names.reserve(uncomputed.size());
             for (const TSquareBase* square : uncomputed) names.push_back(square->Name());
-            WriteProjectJson(*model, names, text);
+            WriteProjectJson(*model, names, text, SlopesJson(*grid));
         } else {
             TResultLabels labels = ResultLabelsOf(*grid);
+            const TSlopeSettings slopes = ReadSlopeSettings(*model);
             text << "挖方(m3): " << labels.Excavation << "\n"
-                 << "填方(m3): " << labels.Filling << "\n"
-                 << "面积(m2): " << labels.Area << "\n"
+                 << "填方(m3): " << labels.Filling << "\n";
+            if (slopes.Cut > 0 || slopes.Fill > 0) {
+                auto project = grid->ProjectTable()->RecordAt(0);
+                text << "边坡挖方(m3): "
+                     << NumberText(project->FieldByName("SlopeExcavationVolume")->AsFloat())
+                     << (slopes.InTotals ? "" : "（不计入总量）") << "\n"
+                     << "边坡填方(m3): "
+                     << NumberText(project->FieldByName("SlopeFillingVolume")->AsFloat())
+                     << (slopes.InTotals ? "" : "（不计入总量）") << "\n";
+            }
+            text << "面积(m2): " << labels.Area << "\n"
                  << "平均设计标高(m): " << labels.H0 << "\n"
                  << "未计算方格: " << uncomputed.size() << "\n";
         }

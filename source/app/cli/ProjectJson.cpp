@@ -112,7 +112,7 @@ std::string JsonNumber(double value)
 }
 
 void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomputed,
-                      std::ostream& out)
+                      std::ostream& out, const std::string& more)
 {
     auto database = model.DatabaseByName(ProjectDatabaseName);
     auto project = database->TableByName("Project");
@@ -134,5 +134,8 @@ void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomput
     for (std::size_t k = 0; k < uncomputed.size(); ++k)
         out << (k ? "," : "") << JsonString(uncomputed[k]);
     out << "],\n\"SurveyPoints\":{\"natural\":" << SurveyPointCount(model, true)
-        << ",\"design\":" << SurveyPointCount(model, false) << "}}\n";
+        << ",\"design\":" << SurveyPointCount(model, false) << "}";
+    if (!more.empty())
+        out << ",\n" << more;
+    out << "}\n";
 }

@@ -13,8 +13,9 @@
 
 class IKDMModel;
 
+// more: further members, written last as they are ("\"Name\":value"), none when empty.
 void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomputed,
-                      std::ostream& out);
+                      std::ostream& out, const std::string& more = {});
 
 // A JSON string literal of UTF-8 text; bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(std::string_view text);
