@@ -17,14 +17,14 @@ std::string WorldText(TWorldPoint point)
 // Positions relative to one origin near the site, so that crossings are worked out in
 // small numbers.
 struct TLocalRing {
-    std::vector<TPlanePoint> Points;
+    std::vector<TFlatPoint> Points;
     TWorldPoint Origin;
 
-    TWorldPoint World(const TPlanePoint& p) const
+    TWorldPoint World(const TFlatPoint& p) const
     {
         return {Origin.Easting + p.x(), Origin.Northing + p.y()};
     }
-    TPlaneSegment Edge(std::size_t i) const { return {Points[i], Points[(i + 1) % Points.size()]}; }
+    TFlatSegment Edge(std::size_t i) const { return {Points[i], Points[(i + 1) % Points.size()]}; }
 };
 
 TLocalRing LocalRing(const TWorldRing& ring, TWorldPoint origin)
@@ -62,7 +62,7 @@ void CheckSimple(const TLocalRing& ring, const std::string& name)
         for (std::size_t l = k + 1; l < n && minX(order[l]) <= reach; ++l) {
             const std::size_t j = order[l];
             const bool adjacent = (i + 1) % n == j || (j + 1) % n == i;
-            std::vector<TPlanePoint> meet;
+            std::vector<TFlatPoint> meet;
             bg::intersection(ring.Edge(i), ring.Edge(j), meet);
             // Neighbours share their vertex; more than that is a fold back along the edge.
             if (meet.empty() || (adjacent && meet.size() < 2))
@@ -74,9 +74,9 @@ void CheckSimple(const TLocalRing& ring, const std::string& name)
     }
 }
 
-TPlanePolygon PolygonOf(const TLocalRing& ring)
+TFlatPolygon PolygonOf(const TLocalRing& ring)
 {
-    TPlanePolygon polygon;
+    TFlatPolygon polygon;
     polygon.outer().assign(ring.Points.begin(), ring.Points.end());
     polygon.outer().push_back(ring.Points.front());
     bg::correct(polygon);
@@ -85,8 +85,8 @@ TPlanePolygon PolygonOf(const TLocalRing& ring)
 
 bool AllOnOneLine(const TLocalRing& ring)
 {
-    const TPlanePoint& a = ring.Points[0];
-    const TPlanePoint& b = ring.Points[1];
+    const TFlatPoint& a = ring.Points[0];
+    const TFlatPoint& b = ring.Points[1];
     for (const auto& p : ring.Points) {
         if ((b.x() - a.x()) * (p.y() - a.y()) != (p.x() - a.x()) * (b.y() - a.y()))
             return false;
@@ -94,7 +94,7 @@ bool AllOnOneLine(const TLocalRing& ring)
     return true;
 }
 
-TPlanePolygon CheckRing(const TWorldRing& world, TWorldPoint origin, const std::string& name)
+TFlatPolygon CheckRing(const TWorldRing& world, TWorldPoint origin, const std::string& name)
 {
     if (world.size() < 3)
         throw EBoundary(name + "至少需要 3 个顶点，只有 " + std::to_string(world.size()) + " 个");
@@ -132,11 +132,11 @@ void CheckSiteBoundary(const TSiteBoundary& boundary)
         return;
     }
     const TWorldPoint origin = boundary.Outline.front();
-    TPlanePolygon site = CheckRing(boundary.Outline, origin, BoundaryRingName(0));
-    std::vector<TPlanePolygon> keepOuts;
+    TFlatPolygon site = CheckRing(boundary.Outline, origin, BoundaryRingName(0));
+    std::vector<TFlatPolygon> keepOuts;
     for (std::size_t k = 0; k < boundary.KeepOuts.size(); ++k) {
         const std::string name = BoundaryRingName(static_cast<int>(k + 1));
-        TPlanePolygon keepOut = CheckRing(boundary.KeepOuts[k], origin, name);
+        TFlatPolygon keepOut = CheckRing(boundary.KeepOuts[k], origin, name);
         if (!bg::within(keepOut, site))
             throw EBoundary(name + "不完全在边界以内，从 " +
                             WorldText(boundary.KeepOuts[k].front()) + " 起");

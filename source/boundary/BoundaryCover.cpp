@@ -26,9 +26,9 @@ struct TEdge {
 };
 
 template <class Visit>
-void ForEachEdge(const TPlaneArea& area, Visit visit)
+void ForEachEdge(const TFlatArea& area, Visit visit)
 {
-    auto ring = [&](const TPlaneRing& points) {
+    auto ring = [&](const TFlatRing& points) {
         for (std::size_t i = 0; i + 1 < points.size(); ++i)
             visit(TEdge{points[i].x(), -points[i].y(), points[i + 1].x(), -points[i + 1].y()});
     };
@@ -38,18 +38,18 @@ void ForEachEdge(const TPlaneArea& area, Visit visit)
     }
 }
 
-TPlaneBox BoxOf(int r0, int r1, int c0, int c1)
+TFlatBox BoxOf(int r0, int r1, int c0, int c1)
 {
     return {{static_cast<double>(c0 - 1), -static_cast<double>(r1)},
             {static_cast<double>(c1), -static_cast<double>(r0 - 1)}};
 }
 
 // Moves and scales a piece: x' = scale x + dx, y' = scale y + dy.
-TPlaneArea Moved(const TPlaneArea& area, double scale, double dx, double dy)
+TFlatArea Moved(const TFlatArea& area, double scale, double dx, double dy)
 {
-    TPlaneArea moved = area;
-    auto ring = [&](TPlaneRing& points) {
-        for (auto& p : points) p = TPlanePoint(scale * p.x() + dx, scale * p.y() + dy);
+    TFlatArea moved = area;
+    auto ring = [&](TFlatRing& points) {
+        for (auto& p : points) p = TFlatPoint(scale * p.x() + dx, scale * p.y() + dy);
     };
     for (auto& polygon : moved) {
         ring(polygon.outer());
@@ -69,7 +69,7 @@ TCoverKind KindOfShare(double share)
 
 }  // namespace
 
-TBoundaryCover::TBoundaryCover(const TPlaneArea& siteArea, int rows, int cols)
+TBoundaryCover::TBoundaryCover(const TFlatArea& siteArea, int rows, int cols)
     : Rows(rows), Cols(cols), Kinds(static_cast<std::size_t>(rows) * cols, kUnknown)
 {
     MarkCrossed(siteArea);
@@ -77,7 +77,7 @@ TBoundaryCover::TBoundaryCover(const TPlaneArea& siteArea, int rows, int cols)
     ClipCrossed(siteArea);
 }
 
-void TBoundaryCover::MarkCrossed(const TPlaneArea& siteArea)
+void TBoundaryCover::MarkCrossed(const TFlatArea& siteArea)
 {
     const std::uint8_t partial = Code(TCoverKind::Partial);
     auto mark = [&](int row, int col) {
@@ -121,7 +121,7 @@ void TBoundaryCover::MarkCrossed(const TPlaneArea& siteArea)
     });
 }
 
-void TBoundaryCover::SideOfCentres(const TPlaneArea& siteArea)
+void TBoundaryCover::SideOfCentres(const TFlatArea& siteArea)
 {
     // Crossings of each row's centre line, counted from the left: odd means inside. A
     // square no edge crosses is wholly on the side of its centre.
@@ -152,7 +152,7 @@ void TBoundaryCover::SideOfCentres(const TPlaneArea& siteArea)
     }
 }
 
-void TBoundaryCover::ClipCrossed(const TPlaneArea& siteArea)
+void TBoundaryCover::ClipCrossed(const TFlatArea& siteArea)
 {
     std::vector<std::size_t> cells;
     for (std::size_t i = 0; i < Kinds.size(); ++i)
@@ -160,12 +160,12 @@ void TBoundaryCover::ClipCrossed(const TPlaneArea& siteArea)
             cells.push_back(i);
     if (cells.empty())
         return;
-    TPlaneArea onGrid;
+    TFlatArea onGrid;
     bg::intersection(siteArea, BoxOf(1, Rows, 1, Cols), onGrid);
     Split(onGrid, 1, Rows, 1, Cols, cells);
 }
 
-void TBoundaryCover::Split(const TPlaneArea& part, int r0, int r1, int c0, int c1,
+void TBoundaryCover::Split(const TFlatArea& part, int r0, int r1, int c0, int c1,
                            std::vector<std::size_t>& cells)
 {
     if (r0 == r1 && c0 == c1) {
@@ -186,7 +186,7 @@ void TBoundaryCover::Split(const TPlaneArea& part, int r0, int r1, int c0, int c
     auto half = [&](std::vector<std::size_t>& inHalf, int hr0, int hr1, int hc0, int hc1) {
         if (inHalf.empty())
             return;
-        TPlaneArea clipped;
+        TFlatArea clipped;
         bg::intersection(part, BoxOf(hr0, hr1, hc0, hc1), clipped);
         Split(clipped, hr0, hr1, hc0, hc1, inHalf);
     };
@@ -199,7 +199,7 @@ void TBoundaryCover::Split(const TPlaneArea& part, int r0, int r1, int c0, int c
     }
 }
 
-void TBoundaryCover::Keep(std::size_t cell, TPlaneArea area)
+void TBoundaryCover::Keep(std::size_t cell, TFlatArea area)
 {
     const int row = static_cast<int>(cell / static_cast<std::size_t>(Cols)) + 1;
     const int col = static_cast<int>(cell % static_cast<std::size_t>(Cols)) + 1;
@@ -224,9 +224,9 @@ const TBoundaryCover::TPiece* TBoundaryCover::ChildPiece(const TSquareSpot& spot
         return &found->second;
     const auto& parent = Pieces.at(Index(spot.Row, spot.Col));
     const double n = spot.Division;
-    const TPlaneBox box{{(spot.ChildCol - 1) / n, -spot.ChildRow / n},
-                        {spot.ChildCol / n, -(spot.ChildRow - 1) / n}};
-    TPlaneArea inside;
+    const TFlatBox box{{(spot.ChildCol - 1) / n, -spot.ChildRow / n},
+                       {spot.ChildCol / n, -(spot.ChildRow - 1) / n}};
+    TFlatArea inside;
     bg::intersection(parent.Area, box, inside);
     TPiece piece{Moved(inside, n, -(spot.ChildCol - 1), spot.ChildRow - 1), 0};
     piece.Share = bg::area(piece.Area);
@@ -264,7 +264,7 @@ double TBoundaryCover::InsideShare(const TSquareSpot& spot) const
     }
 }
 
-const TPlaneArea* TBoundaryCover::PieceOf(const TSquareSpot& spot) const
+const TFlatArea* TBoundaryCover::PieceOf(const TSquareSpot& spot) const
 {
     if (KindOf(spot) != TCoverKind::Partial)
         return nullptr;

@@ -20,7 +20,7 @@
 class TBoundaryCover : public ISquareCover {
 public:
     // siteArea in the grid's units (see SiteAreaInGridUnits).
-    TBoundaryCover(const TPlaneArea& siteArea, int rows, int cols);
+    TBoundaryCover(const TFlatArea& siteArea, int rows, int cols);
 
     TCoverKind KindOf(const TSquareSpot& spot) const override;
     double InsideShare(const TSquareSpot& spot) const override;
@@ -32,11 +32,11 @@ public:
     std::size_t PartialCount() const { return Pieces.size(); }
     // The part inside of a partial square in its own units (A (0, 0), B (1, 0),
     // C (1, -1), D (0, -1)); none for a square that is not partial.
-    const TPlaneArea* PieceOf(const TSquareSpot& spot) const;
+    const TFlatArea* PieceOf(const TSquareSpot& spot) const;
 
 private:
     struct TPiece {
-        TPlaneArea Area;
+        TFlatArea Area;
         double Share = 0;
     };
     using TChildKey = std::tuple<int, int, int, int, int>;
@@ -47,12 +47,12 @@ private:
                static_cast<std::size_t>(col - 1);
     }
     bool OnGrid(const TSquareSpot& spot) const;
-    void MarkCrossed(const TPlaneArea& siteArea);
-    void SideOfCentres(const TPlaneArea& siteArea);
-    void ClipCrossed(const TPlaneArea& siteArea);
-    void Split(const TPlaneArea& part, int r0, int r1, int c0, int c1,
+    void MarkCrossed(const TFlatArea& siteArea);
+    void SideOfCentres(const TFlatArea& siteArea);
+    void ClipCrossed(const TFlatArea& siteArea);
+    void Split(const TFlatArea& part, int r0, int r1, int c0, int c1,
                std::vector<std::size_t>& cells);
-    void Keep(std::size_t cell, TPlaneArea area);
+    void Keep(std::size_t cell, TFlatArea area);
     // The child's piece, worked out from its parent's on first use.
     const TPiece* ChildPiece(const TSquareSpot& spot) const;
     const TPiece* Piece(const TSquareSpot& spot) const;

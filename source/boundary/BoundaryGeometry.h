@@ -11,9 +11,9 @@
 
 namespace bg = boost::geometry;
 
-using TPlanePoint = bg::model::d2::point_xy<double>;
-using TPlanePolygon = bg::model::polygon<TPlanePoint, false, true>;
-using TPlaneRing = TPlanePolygon::ring_type;
-using TPlaneArea = bg::model::multi_polygon<TPlanePolygon>;
-using TPlaneBox = bg::model::box<TPlanePoint>;
-using TPlaneSegment = bg::model::segment<TPlanePoint>;
+using TFlatPoint = bg::model::d2::point_xy<double>;
+using TFlatPolygon = bg::model::polygon<TFlatPoint, false, true>;
+using TFlatRing = TFlatPolygon::ring_type;
+using TFlatArea = bg::model::multi_polygon<TFlatPolygon>;
+using TFlatBox = bg::model::box<TFlatPoint>;
+using TFlatSegment = bg::model::segment<TFlatPoint>;

@@ -5,7 +5,7 @@
 namespace {
 
 struct TCornerHeight {
-    TPlanePoint At;
+    TFlatPoint At;
     double H;
 };
 
@@ -13,7 +13,7 @@ struct TCornerHeight {
 struct TPlane {
     double H0, Hx, Hy;
 
-    double At(const TPlanePoint& p) const { return H0 + Hx * p.x() + Hy * p.y(); }
+    double At(const TFlatPoint& p) const { return H0 + Hx * p.x() + Hy * p.y(); }
 };
 
 TPlane PlaneThrough(const TCornerHeight& a, const TCornerHeight& b, const TCornerHeight& c)
@@ -27,21 +27,21 @@ TPlane PlaneThrough(const TCornerHeight& a, const TCornerHeight& b, const TCorne
     return {a.H - hx * a.At.x() - hy * a.At.y(), hx, hy};
 }
 
-void AddTriangle(const TPlaneArea& piece, const TCornerHeight& a, const TCornerHeight& b,
+void AddTriangle(const TFlatArea& piece, const TCornerHeight& a, const TCornerHeight& b,
                  const TCornerHeight& c, double& cut, double& fill)
 {
     const TPlane plane = PlaneThrough(a, b, c);
     for (int sign : {1, -1}) {
-        const TPlanePolygon side = TriangleSide(a.At, b.At, c.At, a.H, b.H, c.H, sign);
+        const TFlatPolygon side = TriangleSide(a.At, b.At, c.At, a.H, b.H, c.H, sign);
         if (side.outer().size() < 4)
             continue;
-        TPlaneArea inside;
+        TFlatArea inside;
         bg::intersection(piece, side, inside);
         for (const auto& polygon : inside) {
             const double area = bg::area(polygon);
             if (!(area > 0))
                 continue;
-            TPlanePoint centre;
+            TFlatPoint centre;
             bg::centroid(polygon, centre);
             const double volume = area * plane.At(centre);
             // The centroid lies in the part, where the height has the part's sign; a
@@ -56,11 +56,11 @@ void AddTriangle(const TPlaneArea& piece, const TCornerHeight& a, const TCornerH
 
 }  // namespace
 
-TPlanePolygon TriangleSide(const TPlanePoint& p1, const TPlanePoint& p2, const TPlanePoint& p3,
-                           double h1, double h2, double h3, int sign)
+TFlatPolygon TriangleSide(const TFlatPoint& p1, const TFlatPoint& p2, const TFlatPoint& p3,
+                          double h1, double h2, double h3, int sign)
 {
     const std::array<TCornerHeight, 3> corners{{{p1, sign * h1}, {p2, sign * h2}, {p3, sign * h3}}};
-    TPlanePolygon side;
+    TFlatPolygon side;
     auto& ring = side.outer();
     for (std::size_t i = 0; i < 3; ++i) {
         const TCornerHeight& p = corners[i];
@@ -82,7 +82,7 @@ TPlanePolygon TriangleSide(const TPlanePoint& p1, const TPlanePoint& p2, const T
     return side;
 }
 
-void ClippedSquareVolumes(const TPlaneArea& piece, TSquareCalcRec& rec)
+void ClippedSquareVolumes(const TFlatArea& piece, TSquareCalcRec& rec)
 {
     const TCornerHeight A{{0, 0}, rec.HA}, B{{1, 0}, rec.HB}, C{{1, -1}, rec.HC},
         D{{0, -1}, rec.HD};

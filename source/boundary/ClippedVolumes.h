@@ -16,9 +16,9 @@
 
 // piece: the part inside, in the square's own units (A (0, 0), B (1, 0), C (1, -1),
 // D (0, -1)). Reads the heights, side length and mode of rec and adds to its parts.
-void ClippedSquareVolumes(const TPlaneArea& piece, TSquareCalcRec& rec);
+void ClippedSquareVolumes(const TFlatArea& piece, TSquareCalcRec& rec);
 
 // The part of the triangle p1 p2 p3 where sign × height >= 0 (sign +1 or -1), for the
 // heights h1 … h3 at its corners; counter-clockwise, empty when there is none.
-TPlanePolygon TriangleSide(const TPlanePoint& p1, const TPlanePoint& p2, const TPlanePoint& p3,
-                           double h1, double h2, double h3, int sign);
+TFlatPolygon TriangleSide(const TFlatPoint& p1, const TFlatPoint& p2, const TFlatPoint& p3,
+                          double h1, double h2, double h3, int sign);

@@ -13,7 +13,7 @@ namespace {
 
 // The points where an edge crosses a grid line or a diagonal: within them the height is
 // linear. a and b in the grid's units.
-std::vector<double> Breaks(const TPlanePoint& a, const TPlanePoint& b)
+std::vector<double> Breaks(const TFlatPoint& a, const TFlatPoint& b)
 {
     std::vector<double> ts{0, 1};
     const std::array<std::array<double, 2>, 4> ends{{{a.x(), b.x()},
@@ -31,7 +31,7 @@ std::vector<double> Breaks(const TPlanePoint& a, const TPlanePoint& b)
     return ts;
 }
 
-std::optional<double> HeightAt(const TSquareGrid& grid, const TPlanePoint& p)
+std::optional<double> HeightAt(const TSquareGrid& grid, const TFlatPoint& p)
 {
     const double down = -p.y();
     if (p.x() < 0 || p.x() > grid.ColCount() || down < 0 || down > grid.RowCount())
@@ -63,7 +63,7 @@ TSideSlopes ComputeGridSlopes(const TSquareGrid& grid, const TSiteBoundary& boun
                               const TSlopeSettings& slopes)
 {
     const double side = grid.SideLength();
-    std::vector<TPlanePoint> ring;
+    std::vector<TFlatPoint> ring;
     if (boundary.Empty()) {
         const double cols = grid.ColCount(), rows = grid.RowCount();
         ring = {{0, 0}, {0, -rows}, {cols, -rows}, {cols, 0}};
@@ -80,11 +80,11 @@ TSideSlopes ComputeGridSlopes(const TSquareGrid& grid, const TSiteBoundary& boun
     }
     if (twice < 0)
         std::reverse(ring.begin(), ring.end());
-    std::vector<TPlanePoint> metres;
+    std::vector<TFlatPoint> metres;
     for (const auto& p : ring) metres.emplace_back(p.x() * side, p.y() * side);
     auto heights = [&](std::size_t i) {
-        const TPlanePoint& a = ring[i];
-        const TPlanePoint& b = ring[(i + 1) % ring.size()];
+        const TFlatPoint& a = ring[i];
+        const TFlatPoint& b = ring[(i + 1) % ring.size()];
         std::vector<TSlopeSample> samples;
         for (double t : Breaks(a, b)) {
             auto h = HeightAt(grid, {a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y())});

@@ -39,7 +39,7 @@ TSlopeVolumes SlopeCorner(double mCut, double mFill, double h, double turn)
     return v;
 }
 
-TSideSlopes ComputeSideSlopes(const std::vector<TPlanePoint>& ring,
+TSideSlopes ComputeSideSlopes(const std::vector<TFlatPoint>& ring,
                               const std::function<std::vector<TSlopeSample>(std::size_t)>& heights,
                               double mCut, double mFill)
 {
@@ -50,8 +50,8 @@ TSideSlopes ComputeSideSlopes(const std::vector<TPlanePoint>& ring,
     slopes.Corners.resize(n);
     std::vector<std::vector<TSlopeSample>> samples(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const TPlanePoint& a = ring[i];
-        const TPlanePoint& b = ring[(i + 1) % n];
+        const TFlatPoint& a = ring[i];
+        const TFlatPoint& b = ring[(i + 1) % n];
         const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
         slopes.Lengths[i] = length;
         samples[i] = heights(i);
@@ -64,9 +64,9 @@ TSideSlopes ComputeSideSlopes(const std::vector<TPlanePoint>& ring,
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const TPlanePoint& before = ring[(i + n - 1) % n];
-        const TPlanePoint& at = ring[i];
-        const TPlanePoint& after = ring[(i + 1) % n];
+        const TFlatPoint& before = ring[(i + n - 1) % n];
+        const TFlatPoint& at = ring[i];
+        const TFlatPoint& after = ring[(i + 1) % n];
         if (samples[i].empty() || samples[i].front().T != 0)
             continue;
         // Counter-clockwise, a left turn is a convex corner, where the outward slopes

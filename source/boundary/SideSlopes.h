@@ -50,6 +50,6 @@ TSlopeVolumes SlopeCorner(double mCut, double mFill, double h, double turn);
 
 // ring: the site's edge, counter-clockwise, in metres, the last vertex not repeating the
 // first. heights(i): the heights along the edge from vertex i.
-TSideSlopes ComputeSideSlopes(const std::vector<TPlanePoint>& ring,
+TSideSlopes ComputeSideSlopes(const std::vector<TFlatPoint>& ring,
                               const std::function<std::vector<TSlopeSample>(std::size_t)>& heights,
                               double mCut, double mFill);

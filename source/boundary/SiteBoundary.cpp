@@ -10,7 +10,7 @@ bool operator==(const TSiteBoundary& a, const TSiteBoundary& b)
     return a.Outline == b.Outline && a.KeepOuts == b.KeepOuts;
 }
 
-TPlanePoint GridUnitsOf(const TGridFrame& frame, TWorldPoint point)
+TFlatPoint GridUnitsOf(const TGridFrame& frame, TWorldPoint point)
 {
     const TNodePosition node = frame.NodeAtWorld(point);
     return {node.J - 1, -(node.I - 1)};
@@ -18,9 +18,9 @@ TPlanePoint GridUnitsOf(const TGridFrame& frame, TWorldPoint point)
 
 namespace {
 
-TPlaneRing RingInGridUnits(const TGridFrame& frame, const TWorldRing& ring)
+TFlatRing RingInGridUnits(const TGridFrame& frame, const TWorldRing& ring)
 {
-    TPlaneRing out;
+    TFlatRing out;
     out.reserve(ring.size() + 1);
     for (const auto& point : ring) out.push_back(GridUnitsOf(frame, point));
     if (!ring.empty())
@@ -30,13 +30,13 @@ TPlaneRing RingInGridUnits(const TGridFrame& frame, const TWorldRing& ring)
 
 }  // namespace
 
-TPlaneArea SiteAreaInGridUnits(const TSiteBoundary& boundary, const TGridPlacement& placement)
+TFlatArea SiteAreaInGridUnits(const TSiteBoundary& boundary, const TGridPlacement& placement)
 {
-    TPlaneArea area;
+    TFlatArea area;
     if (boundary.Empty())
         return area;
     const TGridFrame frame(placement);
-    TPlanePolygon polygon;
+    TFlatPolygon polygon;
     polygon.outer() = RingInGridUnits(frame, boundary.Outline);
     for (const auto& keepOut : boundary.KeepOuts)
         polygon.inners().push_back(RingInGridUnits(frame, keepOut));

@@ -31,5 +31,5 @@ public:
 // The site's part of the plane in the grid's own units: x along the columns and y against
 // the rows, one unit a square's side, the first node at (0, 0). Square (r, c) is then
 // [c - 1, c] x [-r, -(r - 1)] and the frame keeps the world's turning sense.
-TPlanePoint GridUnitsOf(const TGridFrame& frame, TWorldPoint point);
-TPlaneArea SiteAreaInGridUnits(const TSiteBoundary& boundary, const TGridPlacement& placement);
+TFlatPoint GridUnitsOf(const TGridFrame& frame, TWorldPoint point);
+TFlatArea SiteAreaInGridUnits(const TSiteBoundary& boundary, const TGridPlacement& placement);

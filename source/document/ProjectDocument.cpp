@@ -9,9 +9,9 @@
 
 #include "BoundaryCover.h"
 #include "BoundaryRecords.h"
-#include "GridSlopes.h"
 #include "BoundedFile.h"
 #include "EditJournal.h"
+#include "GridSlopes.h"
 #include "KDMEngineUtils.h"
 #include "KDMUpdateScope.h"
 #include "ProjectCommand.h"
@@ -100,6 +100,20 @@ TProjectDocument::TProjectDocument(IProjectDocumentHost& host, std::string worki
     : Host(host), WorkingCopyPath(std::move(workingCopy)), SavedFileName(WorkingCopyPath)
 {
 }
+
+struct TProjectDocument::TCoverSource {
+    TSiteBoundary Boundary;
+    TGridPlacement Placement;
+    int Rows = 0, Cols = 0;
+
+    bool operator==(const TCoverSource& o) const
+    {
+        return Boundary == o.Boundary && Placement.OriginEasting == o.Placement.OriginEasting &&
+               Placement.OriginNorthing == o.Placement.OriginNorthing &&
+               Placement.RotationDegrees == o.Placement.RotationDegrees &&
+               Placement.SideLength == o.Placement.SideLength && Rows == o.Rows && Cols == o.Cols;
+    }
+};
 
 TProjectDocument::~TProjectDocument()
 {
@@ -445,24 +459,21 @@ void TProjectDocument::Undo(TProjectCommand& command)
 bool TProjectDocument::RefreshCover()
 {
     TSquareGrid& grid = *SquareGrid;
-    const TGridPlacement placement{grid.OriginEasting(), grid.OriginNorthing(), grid.Rotation(),
-                                   static_cast<double>(grid.SideLength())};
-    TSiteBoundary boundary = ReadSiteBoundary(*ProjectModel);
-    if (boundary == CoverBoundary && placement.OriginEasting == CoverPlacement.OriginEasting &&
-        placement.OriginNorthing == CoverPlacement.OriginNorthing &&
-        placement.RotationDegrees == CoverPlacement.RotationDegrees &&
-        placement.SideLength == CoverPlacement.SideLength && grid.RowCount() == CoverRows &&
-        grid.ColCount() == CoverCols)
+    auto source = std::make_unique<TCoverSource>();
+    source->Boundary = ReadSiteBoundary(*ProjectModel);
+    source->Placement = {grid.OriginEasting(), grid.OriginNorthing(), grid.Rotation(),
+                         static_cast<double>(grid.SideLength())};
+    source->Rows = grid.RowCount();
+    source->Cols = grid.ColCount();
+    if (CoverSource && *source == *CoverSource)
         return false;
-    CoverBoundary = std::move(boundary);
-    CoverPlacement = placement;
-    CoverRows = grid.RowCount();
-    CoverCols = grid.ColCount();
-    if (CoverBoundary.Empty())
+    CoverSource = std::move(source);
+    if (CoverSource->Boundary.Empty())
         grid.SetCover(nullptr);
     else
         grid.SetCover(std::make_shared<TBoundaryCover>(
-            SiteAreaInGridUnits(CoverBoundary, placement), CoverRows, CoverCols));
+            SiteAreaInGridUnits(CoverSource->Boundary, CoverSource->Placement), CoverSource->Rows,
+            CoverSource->Cols));
     return true;
 }
 

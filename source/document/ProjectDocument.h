@@ -13,7 +13,6 @@
 #include "GridChangeDispatcher.h"
 #include "KDMInterface.h"
 #include "ProjectDocumentHost.h"
-#include "SiteBoundary.h"
 
 class TSquareGrid;
 class TProjectCommand;
@@ -159,7 +158,6 @@ private:
     bool Replaying = false;  // journal entries are not journalled again
     TGridChangeSubscription ModifiedMark;
     // What the grid's cover was built from.
-    TSiteBoundary CoverBoundary;
-    TGridPlacement CoverPlacement;
-    int CoverRows = 0, CoverCols = 0;
+    struct TCoverSource;
+    std::unique_ptr<TCoverSource> CoverSource;
 };

@@ -10,16 +10,16 @@
 
 namespace {
 
-TPlaneArea AreaOf(std::vector<TPlanePoint> points)
+TFlatArea AreaOf(std::vector<TFlatPoint> points)
 {
-    TPlanePolygon polygon;
+    TFlatPolygon polygon;
     polygon.outer().assign(points.begin(), points.end());
     polygon.outer().push_back(points.front());
     bg::correct(polygon);
     return {polygon};
 }
 
-const TPlaneArea WholeSquare = AreaOf({{0, 0}, {1, 0}, {1, -1}, {0, -1}});
+const TFlatArea WholeSquare = AreaOf({{0, 0}, {1, 0}, {1, -1}, {0, -1}});
 
 TSquareCalcRec Heights(double a, double b, double c, double d, int mode, double side)
 {
@@ -35,8 +35,7 @@ TSquareCalcRec Heights(double a, double b, double c, double d, int mode, double 
 
 // The integral of the linear height h over a triangle of the square's units, from the
 // mean of its corner heights; heights of one sign only.
-double TriangleIntegral(TPlanePoint p, TPlanePoint q, TPlanePoint r, double hp, double hq,
-                        double hr)
+double TriangleIntegral(TFlatPoint p, TFlatPoint q, TFlatPoint r, double hp, double hq, double hr)
 {
     const double area =
         std::fabs((q.x() - p.x()) * (r.y() - p.y()) - (r.x() - p.x()) * (q.y() - p.y())) / 2;
@@ -112,7 +111,7 @@ TEST(ClippedVolumes, ZeroLineInsideTheClippedPartSplitsCutFromFill)
 TEST(ClippedVolumes, PieceWithAHoleLeavesTheHoleOut)
 {
     // A level height 3 over the square less a hole of a quarter of it.
-    TPlanePolygon polygon;
+    TFlatPolygon polygon;
     polygon.outer() = {{0, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 0}};
     polygon.inners().push_back(
         {{0.25, -0.25}, {0.75, -0.25}, {0.75, -0.75}, {0.25, -0.75}, {0.25, -0.25}});
@@ -126,8 +125,8 @@ TEST(ClippedVolumes, PieceWithAHoleLeavesTheHoleOut)
 TEST(ClippedVolumes, TriangleSideFollowsTheZeroLine)
 {
     // Heights -1, 1, 1 on (0, 0), (2, 0), (0, 2): the zero line runs from (1, 0) to (0, 1).
-    const TPlanePolygon cut = TriangleSide({0, 0}, {2, 0}, {0, 2}, -1, 1, 1, -1);
-    const TPlanePolygon fill = TriangleSide({0, 0}, {2, 0}, {0, 2}, -1, 1, 1, 1);
+    const TFlatPolygon cut = TriangleSide({0, 0}, {2, 0}, {0, 2}, -1, 1, 1, -1);
+    const TFlatPolygon fill = TriangleSide({0, 0}, {2, 0}, {0, 2}, -1, 1, 1, 1);
     EXPECT_DOUBLE_EQ(bg::area(cut), 0.5);
     EXPECT_DOUBLE_EQ(bg::area(fill), 1.5);
     EXPECT_TRUE(TriangleSide({0, 0}, {2, 0}, {0, 2}, 1, 2, 3, -1).outer().empty());

@@ -12,7 +12,7 @@
 
 namespace {
 
-using TRing = std::vector<TPlanePoint>;
+using TRing = std::vector<TFlatPoint>;
 
 double Area(const TRing& ring)
 {
