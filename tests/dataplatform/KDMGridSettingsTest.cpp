@@ -55,7 +55,9 @@ TEST(KDMGridSettingsTest, ShippedFileGivesTheColumnsAnEngineerNeeds)
                                                "ExtraFillingVolume",
                                                "NeedCalc",
                                                "CalcMode",
-                                               "SoilComposition"};
+                                               "SoilComposition",
+                                               "InsideArea",
+                                               "BoundaryCover"};
     EXPECT_EQ(fields, expected);
     EXPECT_EQ(settings.TitleRowCount(), 2);
     EXPECT_EQ(settings.FixedColumnCount(), 1);
