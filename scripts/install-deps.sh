@@ -17,6 +17,8 @@ packages=(
   libxlsxwriter-dev
   # survey data in: triangulation and natural neighbours; elevation rasters
   libcgal-dev libgdal-dev
+  # the site boundary: polygon checks and clipping (Boost.Geometry)
+  libboost-dev
   # the Debian package (its dependencies from the linked libraries) and the desktop's
   # entry and file type
   dpkg-dev desktop-file-utils shared-mime-info
