@@ -6,8 +6,8 @@
 
 #include "DataPlatformTestSupport.h"
 #include "HostileFiles.h"
-#include "LocalFiles.h"
 #include "KDMGridSettings.h"
+#include "LocalFiles.h"
 
 namespace {
 
