@@ -239,7 +239,6 @@ void TMainForm::CreateUndoActions()
     acShowUndoHistory->setStatusTip(QStringLiteral("显示或隐藏工程的修改历史"));
 }
 
-
 void TMainForm::CreateMenus()
 {
     FileMenu = menuBar()->addMenu(QStringLiteral("文件(&F)"));
@@ -258,7 +257,6 @@ void TMainForm::CreateMenus()
     EditMenu = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     EditMenu->addAction(acUndo);
     EditMenu->addAction(acRedo);
-
 
     ViewMenu = menuBar()->addMenu(QStringLiteral("视图(&V)"));
     MenuItem(ViewMenu, acSwitchGraphicAndGrid, {});
@@ -388,6 +386,10 @@ void TMainForm::CreateToolBars()
     lblH0Note->setObjectName("lblH0Note");
     lblH0Note->setStyleSheet(QStringLiteral("color: #c00000;"));
     tlbShowCalcResult->addWidget(lblH0Note);
+    // The side slopes' volumes, shown while the project has slopes.
+    lblSlopes = new QLabel;
+    lblSlopes->setObjectName("lblSlopes");
+    tlbShowCalcResult->addWidget(lblSlopes);
     tlbShowCalcResult->addSeparator();
     // Squares that count as 0 because they cannot be computed; a click shows which.
     btnUncomputed = new QToolButton;
@@ -458,12 +460,20 @@ void TMainForm::SetResultLabels(const TResultLabels& labels)
     lblFilling->setText(QString::fromStdString(labels.Filling));
     lblArea->setText(QString::fromStdString(labels.Area));
     lblH0->setText(QString::fromStdString(labels.H0));
+    const bool slopes = !labels.SlopeExcavation.empty();
+    lblSlopes->setText(slopes ? QStringLiteral("边坡挖方(m3): %1  边坡填方(m3): %2")
+                                    .arg(QString::fromStdString(labels.SlopeExcavation),
+                                         QString::fromStdString(labels.SlopeFilling))
+                              : QString());
+    for (QAction* action : tlbShowCalcResult->actions())
+        if (tlbShowCalcResult->widgetForAction(action) == lblSlopes)
+            action->setVisible(slopes);
     UncomputedTimer->start();
 }
 
 void TMainForm::ResetResultLabels()
 {
-    SetResultLabels({"0.000", "0.000", "0", "0"});
+    SetResultLabels({"0.000", "0.000", "0", "0", {}, {}});
     UncomputedTimer->stop();
     SetUncomputedCount(0);
     SetAutoH0LeftOut(0);
@@ -748,8 +758,7 @@ void TMainForm::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] {
         RunCommand(this, [this] { RecoverWorkingCopies(); });
         // One project at a time: of several files given, the last stays open.
-        for (const QString& file : std::exchange(StartupFiles, {}))
-            OpenProjectFile(file);
+        for (const QString& file : std::exchange(StartupFiles, {})) OpenProjectFile(file);
     });
 }
 
