@@ -503,8 +503,7 @@ void TSGRender::DrawDistant(const TCellRange& range, double cellPixels)
         EffectiveMapRange();
     Distant.Draw(
         range.FirstRow, range.LastRow, range.FirstCol, range.LastCol, root.XMin, root.YMax, w, h,
-        cellPixels,
-        [this](int row, int col) { return DistantState(row, col); },
+        cellPixels, [this](int row, int col) { return DistantState(row, col); },
         [this](const TRenderLod::TSquareState& state) { return DistantTexel(state); });
 
     // The grid's lines while they stay apart; closer than that only the site's border.
@@ -621,7 +620,7 @@ void TSGRender::DrawCell(const TSquareGraphic& cell, bool withTexts)
         if (!MapShown) {
             if (cell.Selected)
                 Fill(cell, 0, 0, 1);
-            if (square && !square->NeedCalc())
+            if (square && IsLeftOut(*square))
                 Fill(cell, 0.5f, 0.5f, 0.5f);
             if (square && !square->CanCalc() && !square->NaturalHA().empty() &&
                 !square->NaturalHB().empty() && !square->NaturalHC().empty() &&
@@ -635,7 +634,7 @@ void TSGRender::DrawCell(const TSquareGraphic& cell, bool withTexts)
 void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
 {
     const TSquareBase* square = cell.LinkedSquare;
-    if (!square || !square->NeedCalc() || !square->CanCalc())
+    if (!square || IsLeftOut(*square) || !square->CanCalc())
         return;
     const std::array<std::optional<TPlanePoint>, 4> points = {
         cell.ZeroPoint(TZeroEdge::AD), cell.ZeroPoint(TZeroEdge::AB), cell.ZeroPoint(TZeroEdge::CB),
@@ -649,4 +648,3 @@ void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
         Segment(*points[static_cast<int>(segment.From)], *points[static_cast<int>(segment.To)]);
     }
 }
-
