@@ -63,9 +63,9 @@ endfunction()
 # the tool's drawing command dxflib, the design library and the tool's design command
 # Boost's headers; no widgets.
 foreach(target IN ITEMS terrava_common terrava_storage kdm_engine_core KDMEngine terrava_model
-                        terrava_document terrava_cli_core terrava_site terrava_survey
-                        terrava_cli_survey terrava_cad terrava_cli_cad terrava_design
-                        terrava_cli_design)
+                        terrava_document terrava_cli_core terrava_site terrava_boundary
+                        terrava_survey terrava_cli_survey terrava_cad terrava_cli_cad
+                        terrava_design terrava_cli_design)
   terrava_link_rule(${target} forbid "${TERRAVA_LINKS_WIDGETS}")
   terrava_link_rule(${target} forbid "${TERRAVA_LINKS_WORKBOOK}")
 endforeach()

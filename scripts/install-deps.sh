@@ -19,7 +19,8 @@ packages=(
   libcgal-dev libgdal-dev
   # CAD exchange: DXF written and read through dxflib; its tests read DXF back with ezdxf
   libdxflib-dev python3-ezdxf
-  # design surfaces: the bracketing root finder of the earthwork balance
+  # design surfaces: the bracketing root finder of the earthwork balance; the site
+  # boundary: polygon checks and clipping (Boost.Geometry)
   libboost-dev
   # the Debian package (its dependencies from the linked libraries) and the desktop's
   # entry and file type

@@ -3,6 +3,7 @@
 #include "ByteCodec.h"
 #include "DesignCommand.h"
 #include "EditCommands.h"
+#include "SiteCommands.h"
 
 namespace {
 
@@ -120,6 +121,34 @@ std::unique_ptr<TProjectCommand> DecodeSurveyPoints(TByteReader& in)
     return std::make_unique<TImportSurveyPoints>(natural, std::move(points), std::move(nodes));
 }
 
+TWorldRing ReadRing(TByteReader& in)
+{
+    const std::size_t count = in.Count(16);
+    TWorldRing ring;
+    ring.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double easting = in.F64();
+        ring.push_back({easting, in.F64()});
+    }
+    return ring;
+}
+
+std::unique_ptr<TProjectCommand> DecodeSite(TByteReader& in)
+{
+    TSiteEdit edit;
+    if (in.Bool()) {
+        TSiteBoundary boundary;
+        boundary.Outline = ReadRing(in);
+        const std::size_t keepOuts = in.Count(4);
+        for (std::size_t k = 0; k < keepOuts; ++k) boundary.KeepOuts.push_back(ReadRing(in));
+        edit.Boundary = std::move(boundary);
+    }
+    edit.SlopeCut = ReadOptional<double>(in, [&] { return in.F64(); });
+    edit.SlopeFill = ReadOptional<double>(in, [&] { return in.F64(); });
+    edit.SlopesInTotals = ReadOptional<bool>(in, [&] { return in.Bool(); });
+    return std::make_unique<TSetSite>(std::move(edit));
+}
+
 std::unique_ptr<TProjectCommand> DecodeBody(TByteReader& in)
 {
     switch (static_cast<TCommandKind>(in.U8())) {
@@ -145,6 +174,8 @@ std::unique_ptr<TProjectCommand> DecodeBody(TByteReader& in)
             return DecodeSurveyPoints(in);
         case TCommandKind::Design:
             return TApplyDesign::Decode(in);
+        case TCommandKind::Site:
+            return DecodeSite(in);
     }
     throw EJournalFormat("日志记录中的命令种类无效");
 }

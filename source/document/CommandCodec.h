@@ -17,6 +17,7 @@ enum class TCommandKind : std::uint8_t {
     ClearDesign,
     SurveyPoints,
     Design,
+    Site,
 };
 
 // Raises EJournalFormat for bytes that are not a command as written; the whole of in

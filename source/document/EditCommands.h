@@ -226,6 +226,11 @@ public:
 
     std::string Text() const override;
     void Encode(TByteWriter& out) const override;
+    bool MovesSite() const override
+    {
+        return Settings.SideLength || Settings.OriginEasting || Settings.OriginNorthing ||
+               Settings.Rotation;
+    }
 
 protected:
     void Apply(TProjectDocument& document) override;

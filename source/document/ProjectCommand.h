@@ -29,6 +29,9 @@ public:
     // The squares whose subdivision the command makes or removes: views that draw child
     // squares rebuild them after each run.
     virtual std::vector<TSquareAddress> RestructuredSquares() const { return {}; }
+    // The command may move the site's boundary over the grid (the boundary itself, or the
+    // grid's place): the document then finds the squares' cover anew.
+    virtual bool MovesSite() const { return false; }
 
     // The journal's form of the command (CommandCodec.h reads it back).
     virtual void Encode(TByteWriter& out) const = 0;

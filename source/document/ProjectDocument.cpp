@@ -7,8 +7,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "BoundaryCover.h"
+#include "BoundaryRecords.h"
 #include "BoundedFile.h"
 #include "EditJournal.h"
+#include "GridSlopes.h"
 #include "KDMEngineUtils.h"
 #include "KDMUpdateScope.h"
 #include "ProjectCommand.h"
@@ -52,9 +55,9 @@ void CopyOver(const std::string& source, const std::string& target, const std::s
     if (copy.Source.Status == TBoundedFile::TStatus::Missing)
         return;
     if (!copy.Source.Ok())
-        throw EKDMException("无法读取" + what + " " + source + "：" +
-                                BoundedFileReason(copy.Source, maxBytes),
-                            kdmeFile);
+        throw EKDMException(
+            "无法读取" + what + " " + source + "：" + BoundedFileReason(copy.Source, maxBytes),
+            kdmeFile);
     throw EKDMException("无法写入工作副本 " + target + "：" + std::strerror(copy.TargetError),
                         kdmeFile);
 }
@@ -97,6 +100,20 @@ TProjectDocument::TProjectDocument(IProjectDocumentHost& host, std::string worki
     : Host(host), WorkingCopyPath(std::move(workingCopy)), SavedFileName(WorkingCopyPath)
 {
 }
+
+struct TProjectDocument::TCoverSource {
+    TSiteBoundary Boundary;
+    TGridPlacement Placement;
+    int Rows = 0, Cols = 0;
+
+    bool operator==(const TCoverSource& o) const
+    {
+        return Boundary == o.Boundary && Placement.OriginEasting == o.Placement.OriginEasting &&
+               Placement.OriginNorthing == o.Placement.OriginNorthing &&
+               Placement.RotationDegrees == o.Placement.RotationDegrees &&
+               Placement.SideLength == o.Placement.SideLength && Rows == o.Rows && Cols == o.Cols;
+    }
+};
 
 TProjectDocument::~TProjectDocument()
 {
@@ -189,6 +206,7 @@ void TProjectDocument::OpenWorkingCopy(TMode mode, const std::string& source,
     } else {
         SquareGrid = TSquareGrid::Create(ProjectModel);
     }
+    RefreshCover();
     Changes = std::make_unique<TGridChangeDispatcher>(*SquareGrid);
     // First of the subscribers, so that every view sees the project modified.
     ModifiedMark = Changes->Subscribe([this](const TGridChange&) { IsModified = true; });
@@ -400,8 +418,12 @@ void TProjectDocument::Execute(TProjectCommand& command)
         try {
             TKDMUpdateScope update(model);
             command.Apply(*this);
+            if (command.MovesSite() && RefreshCover())
+                SquareGrid->CalculateAll();
             // Recomputed inside the update scope, as one batch of writes.
             Changes->Settle();
+            // The slopes follow the heights along the site's edge.
+            UpdateSlopeVolumes(*SquareGrid);
         } catch (...) {
             model->StopChangeLog();
             Replay(command, [&] { log->Undo(); });
@@ -434,6 +456,27 @@ void TProjectDocument::Undo(TProjectCommand& command)
     }
 }
 
+bool TProjectDocument::RefreshCover()
+{
+    TSquareGrid& grid = *SquareGrid;
+    auto source = std::make_unique<TCoverSource>();
+    source->Boundary = ReadSiteBoundary(*ProjectModel);
+    source->Placement = {grid.OriginEasting(), grid.OriginNorthing(), grid.Rotation(),
+                         static_cast<double>(grid.SideLength())};
+    source->Rows = grid.RowCount();
+    source->Cols = grid.ColCount();
+    if (CoverSource && *source == *CoverSource)
+        return false;
+    CoverSource = std::move(source);
+    if (CoverSource->Boundary.Empty())
+        grid.SetCover(nullptr);
+    else
+        grid.SetCover(std::make_shared<TBoundaryCover>(
+            SiteAreaInGridUnits(CoverSource->Boundary, CoverSource->Placement), CoverSource->Rows,
+            CoverSource->Cols));
+    return true;
+}
+
 void TProjectDocument::Replay(TProjectCommand& command, const std::function<void()>& replay)
 {
     TGridChangeDispatcher::TBatch batch(*Changes);
@@ -441,8 +484,11 @@ void TProjectDocument::Replay(TProjectCommand& command, const std::function<void
         TGridChangeDispatcher::TReplay quiet(*Changes);
         replay();
     }
+    // The records put back hold the volumes under the cover they had; the cover object
+    // beside them follows.
+    if (command.MovesSite())
+        RefreshCover();
     // Inside the batch: the squares' child objects follow their records before the
     // views are told of the change.
     command.Replayed(*this);
 }
-

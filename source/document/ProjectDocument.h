@@ -137,6 +137,9 @@ private:
     void Journalize(const std::function<void(TEditJournal&)>& append);
 
     void CheckTemplateIsEmpty(const std::string& templateFile) const;
+    // Builds the squares' cover from the boundary kept in the records and the grid's
+    // place, when either changed since the last time; true when it did.
+    bool RefreshCover();
     void CheckReadsBack(const std::string& fileName) const;
 
     IProjectDocumentHost& Host;
@@ -154,4 +157,7 @@ private:
     std::string JournalNote;
     bool Replaying = false;  // journal entries are not journalled again
     TGridChangeSubscription ModifiedMark;
+    // What the grid's cover was built from.
+    struct TCoverSource;
+    std::unique_ptr<TCoverSource> CoverSource;
 };

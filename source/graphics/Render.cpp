@@ -636,7 +636,7 @@ void TSGRender::DrawCell(const TSquareGraphic& cell, bool withTexts)
         if (!MapShown) {
             if (cell.Selected)
                 Fill(cell, 0, 0, 1);
-            if (square && !square->NeedCalc())
+            if (square && IsLeftOut(*square))
                 Fill(cell, 0.5f, 0.5f, 0.5f);
             if (square && !square->CanCalc() && !square->NaturalHA().empty() &&
                 !square->NaturalHB().empty() && !square->NaturalHC().empty() &&
@@ -650,7 +650,7 @@ void TSGRender::DrawCell(const TSquareGraphic& cell, bool withTexts)
 void TSGRender::DrawZeroLine(const TSquareGraphic& cell)
 {
     const TSquareBase* square = cell.LinkedSquare;
-    if (!square || !square->NeedCalc() || !square->CanCalc())
+    if (!square || IsLeftOut(*square) || !square->CanCalc())
         return;
     const std::array<std::optional<TPlanePoint>, 4> points = {
         cell.ZeroPoint(TZeroEdge::AD), cell.ZeroPoint(TZeroEdge::AB), cell.ZeroPoint(TZeroEdge::CB),

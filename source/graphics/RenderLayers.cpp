@@ -37,7 +37,7 @@ bool TSGRender::StateFill(const TSquareGraphic& cell, TOverlayColour& colour) co
     const TSquareBase* square = cell.LinkedSquare;
     if (cell.Selected)
         colour = {0, 0, 1};
-    else if (square && !square->NeedCalc())
+    else if (square && IsLeftOut(*square))
         colour = {0.5f, 0.5f, 0.5f};
     else if (square && !square->CanCalc() && !square->NaturalHA().empty() &&
              !square->NaturalHB().empty() && !square->NaturalHC().empty() &&
@@ -75,7 +75,8 @@ void TSGRender::BeginMapPass()
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB8, RampTexels, 0, GL_RGB, GL_UNSIGNED_BYTE, ramp.data());
+        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB8, RampTexels, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     ramp.data());
     }
     glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_BLEND);
@@ -134,8 +135,8 @@ void TSGRender::DrawMapCell(const TSquareGraphic& cell)
     }
     // A prism square's triangles are its own.
     const bool alongDB = square->CalcMode() == 2;
-    const std::array<int, 6> order = alongDB ? std::array<int, 6>{0, 1, 3, 1, 2, 3}
-                                             : std::array<int, 6>{0, 1, 2, 0, 2, 3};
+    const std::array<int, 6> order =
+        alongDB ? std::array<int, 6>{0, 1, 3, 1, 2, 3} : std::array<int, 6>{0, 1, 2, 0, 2, 3};
     glBegin(GL_TRIANGLES);
     for (int k : order) {
         glTexCoord1d(heights[static_cast<std::size_t>(k)]);
@@ -172,7 +173,7 @@ TRenderLod::TSquareState TSGRender::DistantState(int row, int col) const
     }
     if (all)
         state.Height = static_cast<float>(sum / 4);
-    const bool counted = square->NeedCalc();
+    const bool counted = !IsLeftOut(*square);
     const bool computable = square->CanCalc();
     if (!counted)
         state.Flags |= TRenderLod::lfExcluded;

@@ -17,6 +17,14 @@ TSquareGraphic::TSquareGraphic(double xMin, double xMax, double yMin, double yMa
 
 TSquareGraphic::~TSquareGraphic() = default;
 
+bool IsLeftOut(const TSquareBase& square)
+{
+    if (!square.NeedCalc())
+        return true;
+    const ISquareCover* cover = square.Cover();
+    return cover && cover->KindOf(square.Spot()) == TCoverKind::Outside;
+}
+
 std::unique_ptr<TSquareGraphic> TSquareGraphic::CreateRoot(int rows, int cols)
 {
     return std::make_unique<TSquareGraphic>(1 - cols / 2.0, 1 + cols / 2.0, -1 - rows / 2.0,

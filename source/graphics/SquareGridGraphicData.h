@@ -19,6 +19,10 @@ struct TPlanePoint {
     double Z = 0;
 };
 
+// The square counts for nothing and is drawn grey: left out of the calculation, or wholly
+// outside the site's boundary.
+bool IsLeftOut(const TSquareBase& square);
+
 // The edges that may carry a zero point, named by their corners.
 enum class TZeroEdge { AB, AD, CB, CD };
 

@@ -9,6 +9,11 @@ TChildSquare::TChildSquare(TKDMPtr<IKDMRecord> record, TSingleSquare* parent,
 {
 }
 
+TSquareSpot TChildSquare::Spot() const
+{
+    return {ParentSquare()->Row(), ParentSquare()->Col(), Count, Row(), Col()};
+}
+
 bool TChildSquare::IsParentCorner(TCorner corner) const
 {
     return Row() == CornerChildRow(corner, Count) && Col() == CornerChildCol(corner, Count);

@@ -12,6 +12,7 @@ public:
 
     // The n of the parent's n x n subdivision.
     int ChildCount() const { return Count; }
+    TSquareSpot Spot() const override;
 
     void SetNaturalH(TCorner corner, const std::string& text) override;
     void SetDesignH(TCorner corner, const std::string& text) override;

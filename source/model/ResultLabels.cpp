@@ -25,8 +25,22 @@ TResultLabels ResultLabelsOf(const TSquareGrid& grid)
     std::string h0 = grid.H0();
     if (auto value = ParseFloatText(h0))
         h0 = FormatThreeDecimals(*value);
-    return {FormatThreeDecimals(std::fabs(grid.ExcavationVolume())),
-            FormatThreeDecimals(std::fabs(grid.FillingVolume())), FormatGeneral(grid.Area()), h0};
+    TResultLabels labels{FormatThreeDecimals(std::fabs(grid.ExcavationVolume())),
+                         FormatThreeDecimals(std::fabs(grid.FillingVolume())),
+                         FormatGeneral(grid.Area()),
+                         h0,
+                         {},
+                         {}};
+    auto project = grid.ProjectTable()->RecordAt(0);
+    auto cutSlope = project->FindField("SlopeCut");
+    auto fillSlope = project->FindField("SlopeFill");
+    if (cutSlope && fillSlope && (cutSlope->AsFloat() > 0 || fillSlope->AsFloat() > 0)) {
+        labels.SlopeExcavation = FormatThreeDecimals(
+            std::fabs(project->FieldByName("SlopeExcavationVolume")->AsFloat()));
+        labels.SlopeFilling =
+            FormatThreeDecimals(std::fabs(project->FieldByName("SlopeFillingVolume")->AsFloat()));
+    }
+    return labels;
 }
 
 std::string UncomputedListText(const std::vector<const TSquareBase*>& squares, std::size_t maxLines)

@@ -1,6 +1,7 @@
 // The project's figures as the main window's result labels show them: cut and fill as
 // absolute values with three decimals, the area in the general format, H0 with three
-// decimals (empty while there is none).
+// decimals (empty while there is none); the side slopes' cut and fill as absolute values
+// with three decimals, both empty while the project has no slopes.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,8 @@ struct TResultLabels {
     std::string Filling;
     std::string Area;
     std::string H0;
+    std::string SlopeExcavation;
+    std::string SlopeFilling;
 };
 
 TResultLabels ResultLabelsOf(const TSquareGrid& grid);

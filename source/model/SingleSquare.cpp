@@ -264,11 +264,18 @@ void TSingleSquare::RebuildChildren()
         BuildChildren(n);
 }
 
+const ISquareCover* TSingleSquare::Cover() const
+{
+    return CoverSlot ? CoverSlot->get() : nullptr;
+}
+
 void TSingleSquare::Calculate()
 {
     int n = GetChildRow();
     TSquareCalcRec rec;
-    bool canCalc = ComputeOwn(rec) && !rec.NoSolution;
+    const bool computed = ComputeOwn(rec);
+    bool canCalc = computed && !rec.NoSolution;
+    ApplyCover(computed, rec, canCalc);
     double excavation = 0, filling = 0;
     if (n > 1) {
         canCalc = true;

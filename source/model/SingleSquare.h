@@ -55,6 +55,9 @@ public:
 
     // A subdivided square reports the sums of its children's volumes.
     void Calculate() override;
+    // The grid's cover, through the slot the grid keeps for it.
+    const ISquareCover* Cover() const override;
+    void SetCoverSlot(const std::shared_ptr<const ISquareCover>* slot) { CoverSlot = slot; }
     // A subdivided square adds its children instead of its own corners, each weighing its
     // share of the square.
     void AddToNaturalMean(TNaturalMean& mean, double weight = 1) const override;
@@ -72,6 +75,7 @@ private:
 
     std::int32_t RowCount = 0;
     std::int32_t ColCount = 0;
+    const std::shared_ptr<const ISquareCover>* CoverSlot = nullptr;
     int ChildCount = 0;                                   // n of the objects in Children
     std::vector<std::unique_ptr<TChildSquare>> Children;  // [(row - 1) * n + col - 1]
 };

@@ -7,6 +7,7 @@
 #include "ClippedText.h"
 #include "CornerSurface.h"
 #include "DecimalText.h"
+#include "SingleSquare.h"
 
 namespace {
 
@@ -382,10 +383,60 @@ void TSquareBase::WriteResults(bool canCalc, double excavation, double filling)
     Field(sfFillingVolume)->SetAsFloat(filling);
 }
 
+const ISquareCover* TSquareBase::Cover() const
+{
+    return Parent ? Parent->Cover() : nullptr;
+}
+
+TSquareSpot TSquareBase::Spot() const
+{
+    return {OwnRow, OwnCol, 0, 0, 0};
+}
+
+void TSquareBase::ApplyCover(bool computed, TSquareCalcRec& rec, bool& canCalc)
+{
+    const ISquareCover* cover = Cover();
+    auto kindField = Field(sfBoundaryCover);
+    if (!cover) {
+        // Back to whole squares once a boundary is removed; nothing to write otherwise.
+        if (kindField->AsInteger() != 0) {
+            kindField->SetAsInteger(0);
+            Field(sfClippedArea)->SetAsFloat(0);
+        }
+        return;
+    }
+    const TSquareSpot spot = Spot();
+    const TCoverKind kind = cover->KindOf(spot);
+    const double side = SideLength();
+    const int code = kind == TCoverKind::Whole ? 0 : kind == TCoverKind::Partial ? 1 : 2;
+    const double area = kind == TCoverKind::Partial ? cover->InsideShare(spot) * side * side : 0.0;
+    if (kindField->AsInteger() != code)
+        kindField->SetAsInteger(code);
+    auto areaField = Field(sfClippedArea);
+    if (areaField->AsFloat() != area)
+        areaField->SetAsFloat(area);
+    if (kind == TCoverKind::Whole)
+        return;
+    // Outside the site nothing is counted, and a missing elevation there is no fault.
+    rec.ExcavationPart = 0;
+    rec.FillingPart = 0;
+    canCalc = true;
+    if (kind == TCoverKind::Partial) {
+        if (!computed) {
+            canCalc = false;
+            return;
+        }
+        rec.NoSolution = false;
+        cover->PartialVolumes(spot, rec);
+    }
+}
+
 void TSquareBase::Calculate()
 {
     TSquareCalcRec rec;
-    bool canCalc = ComputeOwn(rec) && !rec.NoSolution;
+    const bool computed = ComputeOwn(rec);
+    bool canCalc = computed && !rec.NoSolution;
+    ApplyCover(computed, rec, canCalc);
     double excavation = 0, filling = 0;
     if (canCalc && !OnlyCalcByUser()) {
         excavation = rec.ExcavationPart;

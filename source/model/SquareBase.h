@@ -11,6 +11,7 @@
 #include "DesignPlane.h"
 #include "ExactSum.h"
 #include "KDMInterface.h"
+#include "SquareCover.h"
 #include "SquareFields.h"
 #include "VolumeCalculator.h"
 
@@ -178,6 +179,10 @@ public:
 
     // Brings the zero points, volumes and CanCalc of the record up to date.
     virtual void Calculate();
+    // The site's cover of the grid, none when every square is whole.
+    virtual const ISquareCover* Cover() const;
+    // Where the square lies, as the cover knows it.
+    virtual TSquareSpot Spot() const;
     // Why a square that cannot be computed (CanCalc false) counts as 0, in words for the
     // user: an elevation missing, or the four-corner formulas having no solution.
     std::string UncomputedReason() const;
@@ -198,6 +203,10 @@ protected:
     // then left alone. Otherwise runs the formulas and writes the zero points.
     bool ComputeOwn(TSquareCalcRec& rec);
     void WriteResults(bool canCalc, double excavation, double filling);
+    // The clipped path beside the whole-square one: with a cover, writes the square's
+    // part inside and, for a square not wholly inside, replaces the volumes in rec by
+    // those of the part inside (none outside). computed says whether rec holds heights.
+    void ApplyCover(bool computed, TSquareCalcRec& rec, bool& canCalc);
 
     // Stores the corner's field without passing it on.
     void StoreCorner(TCorner corner, bool isNatural, const std::string& text);

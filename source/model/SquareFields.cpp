@@ -33,6 +33,8 @@ const std::array<std::string, sfFieldCount> Names = {
     "ZeroPointCB",
     "ZeroPointCD",
     "ZeroPointAD",
+    "BoundaryCover",
+    "ClippedArea",
     "ChildRow",
 };
 

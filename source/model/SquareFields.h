@@ -41,6 +41,8 @@ enum TSquareField {
     sfZeroPointCB,
     sfZeroPointCD,
     sfZeroPointAD,
+    sfBoundaryCover,
+    sfClippedArea,
     sfChildRow,  // squares only
     sfFieldCount
 };

@@ -65,6 +65,7 @@ std::unique_ptr<TSquareGrid> TSquareGrid::CreateNew(TKDMPtr<IKDMModel> model,
             grid->Squares->AddRecord(record.Get());
             grid->SquareList.push_back(std::make_unique<TSingleSquare>(
                 grid->Squares->RecordAt((r - 1) * colCount + (c - 1)), nullptr, fields));
+            grid->SquareList.back()->SetCoverSlot(&grid->SiteCover);
         }
     }
     return grid;
@@ -113,6 +114,7 @@ std::unique_ptr<TSquareGrid> TSquareGrid::Create(TKDMPtr<IKDMModel> model)
                                  kdmeFile);
             }
             CheckSquareRecord(*square->DataRecord(), *fields, square->RecordLabel());
+            square->SetCoverSlot(&grid->SiteCover);
             grid->SquareList.push_back(std::move(square));
         }
     }
@@ -365,6 +367,11 @@ void TSquareGrid::CalculateAll()
         square->ForEachChild([](TChildSquare& child) { child.Calculate(); });
         square->Calculate();
     }
+}
+
+void TSquareGrid::SetCover(std::shared_ptr<const ISquareCover> cover)
+{
+    SiteCover = std::move(cover);
 }
 
 TNaturalMean TSquareGrid::NaturalMean() const

@@ -9,6 +9,7 @@
 
 #include "KDMInterface.h"
 #include "SquareBase.h"
+#include "SquareCover.h"
 
 class TSquareBase;
 class TSingleSquare;
@@ -93,6 +94,10 @@ public:
 
     // Every child square, then its square, in row-major order.
     void CalculateAll();
+    // How the site covers the squares; none makes every square whole again. Takes effect
+    // at the next computation.
+    void SetCover(std::shared_ptr<const ISquareCover> cover);
+    const ISquareCover* Cover() const { return SiteCover.get(); }
     // The counted squares and child squares (of counted squares) whose volumes could not
     // be computed and so count as 0: an elevation missing, no design elevation, or a
     // four-corner saddle. Squares in row-major order, each followed by its children.
@@ -124,4 +129,5 @@ private:
     std::string ProjectName;
     std::int64_t LeftOutOfAutoH0 = 0;
     std::vector<std::unique_ptr<TSingleSquare>> SquareList;  // [(r - 1) * cols + c - 1]
+    std::shared_ptr<const ISquareCover> SiteCover;           // the squares reach it through a slot
 };

@@ -248,9 +248,9 @@ void FillReportDataStore(ILVXDataStore* store, IKDMModel* model)
     const int tables = database->TableCount();
     for (int i = 0; i < tables; ++i) {
         auto table = database->TableAt(i);
-        // A survey may hold a million points: no report reads them, and a source holds an
-        // object per record.
-        if (table->Name() == SurveyPointTableName)
+        // A survey may hold a million points, a boundary thousands of vertices: no report
+        // reads them, and a source holds an object per record.
+        if (table->Name() == SurveyPointTableName || table->Name() == BoundaryVertexTableName)
             continue;
         TLVXPtr<ILVXDataSource> source = new TLVXKDMDataSource(table->DefaultView().Get());
         store->AddDataSource(source.Get(), "", "", "", "");

@@ -278,6 +278,59 @@ TProjectSchemaStep ProjectSchemaStepToVersion4()
     return step;
 }
 
+TProjectSchemaStep ProjectSchemaStepToVersion5()
+{
+    TProjectSchemaStep step;
+    step.Extend = [](std::vector<TKDMTableInfo>& tables) {
+        auto& project = TableNamed(tables, "Project");
+        // Side slopes 1:m on the site's edge, 0 for none, and their volumes as last
+        // computed (cut zero or negative).
+        InsertBeforeComputed(project, Field("SlopeCut", "挖方边坡系数", dtFloat, "0"));
+        InsertBeforeComputed(project, Field("SlopeFill", "填方边坡系数", dtFloat, "0"));
+        InsertBeforeComputed(project,
+                             Field("SlopesInTotals", "边坡土方计入总量", dtBoolean, "True"));
+        InsertBeforeComputed(project, Field("SlopeExcavationVolume", "边坡挖方", dtFloat, "0"));
+        InsertBeforeComputed(project, Field("SlopeFillingVolume", "边坡填方", dtFloat, "0"));
+        for (auto& field : project.Fields) {
+            if (field.Name == "Area")
+                field.Formula = "Sum(Square, InsideArea, NeedCalc)";
+            else if (field.Name == "ExcavationVolume")
+                field.Formula =
+                    "(" + field.Formula + ") - If(SlopesInTotals, Abs(SlopeExcavationVolume), 0)";
+            else if (field.Name == "FillingVolume")
+                field.Formula =
+                    "(" + field.Formula + ") + If(SlopesInTotals, Abs(SlopeFillingVolume), 0)";
+        }
+        // How the site boundary covers each square: whole squares keep their full area,
+        // the others the area inside as last computed.
+        for (const char* name : {"Square", "ChildSquare"}) {
+            auto& fields = TableNamed(tables, name).Fields;
+            fields.push_back(
+                Choice("BoundaryCover", "边界覆盖", "全在边界内;部分在边界内;在边界外"));
+            fields.push_back(Field("ClippedArea", "边界内部分面积", dtFloat, "0"));
+            fields.push_back(Computed("InsideArea", "边界内面积", dtFloat,
+                                      "If(BoundaryCover = 0, SideLength * SideLength, "
+                                      "ClippedArea)"));
+        }
+        // The boundary's vertices in world coordinates, in order: ring 0 the boundary,
+        // 1, 2 … the keep-outs.
+        TKDMTableInfo vertices{BoundaryVertexTableName, "边界顶点", {}};
+        auto& v = vertices.Fields;
+        v.push_back(AutoId());
+        v.push_back(Field("Ring", "环", dtInteger, "0"));
+        v.push_back(Field("Easting", "东坐标", dtFloat, "0"));
+        v.push_back(Field("Northing", "北坐标", dtFloat, "0"));
+        tables.push_back(std::move(vertices));
+    };
+    // Slopes did not count in the totals of older projects; they keep their totals.
+    step.Upgrade = [](IKDMModel& model) {
+        auto project = model.DatabaseByName(ProjectDatabaseName)->TableByName("Project");
+        if (project->RecordCount() > 0)
+            project->RecordAt(0)->FieldByName("SlopesInTotals")->SetAsBoolean(false);
+    };
+    return step;
+}
+
 std::vector<TKDMTableInfo> ProjectSchemaTables()
 {
     const auto& history = TProjectSchemaHistory::Program();

@@ -11,6 +11,7 @@
 inline constexpr const char* ProjectDatabaseName = "EWC";
 inline constexpr const char* ProjectTemplateName = "Original";
 inline constexpr const char* SurveyPointTableName = "SurveyPoint";
+inline constexpr const char* BoundaryVertexTableName = "BoundaryVertex";
 
 // The tables of the latest version (see ProjectSchemaHistory.h).
 std::vector<TKDMTableInfo> ProjectSchemaTables();
@@ -38,6 +39,8 @@ inline constexpr const char* SwellKsField = "SwellKs";
 inline constexpr const char* SwellKsFinalField = "SwellKsFinal";
 inline constexpr const char* ImportVolumeField = "ImportVolume";
 inline constexpr const char* ExportVolumeField = "ExportVolume";
+// Version 5: the site boundary and keep-outs, each square's area inside, side slopes.
+TProjectSchemaStep ProjectSchemaStepToVersion5();
 
 // Adds the project database of the latest version to an empty model, marked with it.
 void DefineProjectSchema(IKDMModel* model);

@@ -23,7 +23,7 @@ const TProjectSchemaHistory& TProjectSchemaHistory::Program()
     static const TProjectSchemaHistory history(
         ProjectSchemaTablesOfVersion1(),
         {ProjectSchemaStepToVersion2(), ProjectSchemaStepToVersion3(),
-         ProjectSchemaStepToVersion4()});
+         ProjectSchemaStepToVersion4(), ProjectSchemaStepToVersion5()});
     return history;
 }
 

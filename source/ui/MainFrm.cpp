@@ -400,6 +400,10 @@ void TMainForm::CreateToolBars()
     lblH0Note->setObjectName("lblH0Note");
     lblH0Note->setStyleSheet(QStringLiteral("color: #c00000;"));
     tlbShowCalcResult->addWidget(lblH0Note);
+    // The side slopes' volumes, shown while the project has slopes.
+    lblSlopes = new QLabel;
+    lblSlopes->setObjectName("lblSlopes");
+    tlbShowCalcResult->addWidget(lblSlopes);
     tlbShowCalcResult->addSeparator();
     // Squares that count as 0 because they cannot be computed; a click shows which.
     btnUncomputed = new QToolButton;
@@ -470,12 +474,20 @@ void TMainForm::SetResultLabels(const TResultLabels& labels)
     lblFilling->setText(QString::fromStdString(labels.Filling));
     lblArea->setText(QString::fromStdString(labels.Area));
     lblH0->setText(QString::fromStdString(labels.H0));
+    const bool slopes = !labels.SlopeExcavation.empty();
+    lblSlopes->setText(slopes ? QStringLiteral("边坡挖方(m3): %1  边坡填方(m3): %2")
+                                    .arg(QString::fromStdString(labels.SlopeExcavation),
+                                         QString::fromStdString(labels.SlopeFilling))
+                              : QString());
+    for (QAction* action : tlbShowCalcResult->actions())
+        if (tlbShowCalcResult->widgetForAction(action) == lblSlopes)
+            action->setVisible(slopes);
     UncomputedTimer->start();
 }
 
 void TMainForm::ResetResultLabels()
 {
-    SetResultLabels({"0.000", "0.000", "0", "0"});
+    SetResultLabels({"0.000", "0.000", "0", "0", {}, {}});
     UncomputedTimer->stop();
     SetUncomputedCount(0);
     SetAutoH0LeftOut(0);

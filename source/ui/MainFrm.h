@@ -107,6 +107,7 @@ public:
     // Beside an automatic H0: how many counted squares it left out for a missing natural
     // elevation; hidden when none.
     QLabel* lblH0Note;
+    QLabel* lblSlopes;
     THelpForm* HelpWindow = nullptr;
     QMenu *FileMenu, *EditMenu, *ViewMenu, *ThemeMenu, *ExportMenu, *WindowMenu, *HelpMenu;
 

@@ -278,7 +278,8 @@ TEST_F(CliTest, SummaryErrorsNameTheFile)
          "UPDATE kdm_databases SET name = 'Other'; ALTER TABLE \"EWC.Project\" RENAME TO"
          " \"Other.Project\"; ALTER TABLE \"EWC.Square\" RENAME TO \"Other.Square\";"
          " ALTER TABLE \"EWC.ChildSquare\" RENAME TO \"Other.ChildSquare\";"
-         " ALTER TABLE \"EWC.SurveyPoint\" RENAME TO \"Other.SurveyPoint\"",
+         " ALTER TABLE \"EWC.SurveyPoint\" RENAME TO \"Other.SurveyPoint\";"
+         " ALTER TABLE \"EWC.BoundaryVertex\" RENAME TO \"Other.BoundaryVertex\"",
          {"EWC"}},
         {"CalcModeSeven", UpdateNamed("Square", "FG2_1", "CalcMode = 7"), {"FG2_1", "CalcMode"}},
     };

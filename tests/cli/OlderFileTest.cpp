@@ -28,7 +28,8 @@ protected:
 // What the program of the first version printed for its file, with what this program
 // prints besides: the later versions' fields at their defaults (saddles not by prisms,
 // the grid at (0, 0) unturned, a level design surface at the file's H0 without swell, no
-// child corner filled in from its parent) and the list of squares counted as 0: the one
+// child corner filled in from its parent, no slopes and slopes out of the totals, every
+// square wholly inside with its full area) and the list of squares counted as 0: the one
 // that program could not compute (CanCalc false), FG2_3:1_2, a saddle. Its construction
 // heights and totals are those of that program.
 std::string FirstVersionJsonAsPrintedNow()
@@ -40,8 +41,15 @@ std::string FirstVersionJsonAsPrintedNow()
         ",\"SaddleByPrisms\":false,\"OriginEasting\":0,\"OriginNorthing\":0,\"Rotation\":0"
         ",\"DesignKind\":0,\"DesignSlopeX\":0,\"DesignSlopeY\":0,\"DesignRefX\":0,\"DesignRefY\":0"
         ",\"DesignMinSlope\":0,\"SwellKs\":1,\"SwellKsFinal\":1,\"ImportVolume\":0,"
-        "\"ExportVolume\":0");
-    const std::string mark = ",\"InterpolatedCorners\":0}";
+        "\"ExportVolume\":0"
+        ",\"SlopeCut\":0,\"SlopeFill\":0,\"SlopesInTotals\":false,\"SlopeExcavationVolume\":0"
+        ",\"SlopeFillingVolume\":0");
+    const std::string cover = ",\"BoundaryCover\":0,\"ClippedArea\":0,\"InsideArea\":";
+    const std::string squareMark = cover + "400}";
+    for (std::size_t at = json.find("\"Square\":[");
+         (at = json.find('}', at)) < json.find("\"ChildSquare\":["); at += squareMark.size())
+        json.replace(at, 1, squareMark);
+    const std::string mark = ",\"InterpolatedCorners\":0" + cover + "100}";
     for (std::size_t at = json.find("\"ChildSquare\":[");
          (at = json.find('}', at)) < json.rfind("]}"); at += mark.size())
         json.replace(at, 1, mark);

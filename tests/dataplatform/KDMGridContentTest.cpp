@@ -116,7 +116,7 @@ TEST_F(KDMGridContentTest, CellsCarryTypeCodesAndStyles)
 
 TEST_F(KDMGridContentTest, ColumnsAndRowsHaveTheirSizes)
 {
-    EXPECT_EQ(Content().ColumnCount(), 21);
+    EXPECT_EQ(Content().ColumnCount(), 23);
     EXPECT_EQ(Content().FixedColumnCount(), 1);
     EXPECT_EQ(Content().FixedDataColumnCount(), 1);
     EXPECT_FALSE(Content().ShowsLevelColumn());

@@ -6,8 +6,8 @@
 
 #include "DataPlatformTestSupport.h"
 #include "HostileFiles.h"
-#include "LocalFiles.h"
 #include "KDMGridSettings.h"
+#include "LocalFiles.h"
 
 namespace {
 
@@ -55,7 +55,9 @@ TEST(KDMGridSettingsTest, ShippedFileGivesTheColumnsAnEngineerNeeds)
                                                "ExtraFillingVolume",
                                                "NeedCalc",
                                                "CalcMode",
-                                               "SoilComposition"};
+                                               "SoilComposition",
+                                               "InsideArea",
+                                               "BoundaryCover"};
     EXPECT_EQ(fields, expected);
     EXPECT_EQ(settings.TitleRowCount(), 2);
     EXPECT_EQ(settings.FixedColumnCount(), 1);

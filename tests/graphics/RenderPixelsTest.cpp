@@ -98,6 +98,33 @@ TEST_F(RenderPixels, ASquareLeftOutOfTheCalculationIsGrey)
     EXPECT_TRUE(IsBlack(CentreOf(image, 1, 3))) << DescribeCentre(image, 1, 3);
 }
 
+// A cover that leaves square (1, 4) outside the site, and clips (1, 3).
+class TCoverLeavingOneOut : public ISquareCover {
+public:
+    TCoverKind KindOf(const TSquareSpot& spot) const override
+    {
+        if (spot.Row == 1 && spot.Col == 4)
+            return TCoverKind::Outside;
+        return spot.Row == 1 && spot.Col == 3 ? TCoverKind::Partial : TCoverKind::Whole;
+    }
+    double InsideShare(const TSquareSpot& spot) const override
+    {
+        return KindOf(spot) == TCoverKind::Partial ? 0.5 : 1;
+    }
+    void PartialVolumes(const TSquareSpot&, TSquareCalcRec&) const override {}
+};
+
+TEST_F(RenderPixels, ASquareOutsideTheSiteIsGreyLikeOneLeftOut)
+{
+    OPEN_OFFSCREEN_VIEW(V, 3, 4);
+    V.Grid.Grid->SetCover(std::make_shared<TCoverLeavingOneOut>());
+    V.Renderer->InvalidateGeometry();
+    const QImage image = V.Frame();
+    EXPECT_TRUE(IsGrey(CentreOf(image, 1, 4))) << DescribeCentre(image, 1, 4);
+    EXPECT_TRUE(IsBlack(CentreOf(image, 1, 3))) << DescribeCentre(image, 1, 3);
+    EXPECT_TRUE(IsBlack(CentreOf(image, 2, 4))) << DescribeCentre(image, 2, 4);
+}
+
 TEST_F(RenderPixels, ASquareWithAllNaturalsThatCannotBeComputedIsDarkRed)
 {
     OPEN_OFFSCREEN_VIEW(V, 3, 4);

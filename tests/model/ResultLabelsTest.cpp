@@ -36,6 +36,15 @@ TEST(ResultLabels, AbsoluteVolumesAreaAndH0WithThreeDecimals)
     EXPECT_EQ(labels.Filling, "50.000");
     EXPECT_EQ(labels.Area, "200");
     EXPECT_EQ(labels.H0, "10.500");
+    // No slopes, no slope labels; with slopes, their volumes as the project keeps them.
+    EXPECT_EQ(labels.SlopeExcavation, "");
+    EXPECT_EQ(labels.SlopeFilling, "");
+    t.ProjectField("SlopeFill")->SetAsFloat(1.5);
+    t.ProjectField("SlopeExcavationVolume")->SetAsFloat(-12.3456);
+    t.ProjectField("SlopeFillingVolume")->SetAsFloat(7);
+    labels = ResultLabelsOf(*t.Grid);
+    EXPECT_EQ(labels.SlopeExcavation, "12.346");
+    EXPECT_EQ(labels.SlopeFilling, "7.000");
 
     for (auto [stored, shown] : {std::pair{"99.9908864777778", "99.991"},
                                  {"", ""},

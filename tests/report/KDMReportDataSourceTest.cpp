@@ -169,6 +169,8 @@ TEST_F(KDMReportDataSourceTest, ExtraSchemasFollowThePlainOnesInFieldOrder)
         {"SideLength_Expr", "边长计算公式"},
         {"CalcMode_EnumString", "计算方法_枚举值"},
         {"SoilComposition_EnumString", "土质_枚举值"},
+        {"BoundaryCover_EnumString", "边界覆盖_枚举值"},
+        {"InsideArea_Expr", "边界内面积计算公式"},
     };
     ASSERT_EQ(squares.FieldCount(), plain + static_cast<int>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -353,7 +353,7 @@ TEST_F(KDMFileTest, TemplateLoadsAsAnEmptyProject)
     EXPECT_EQ(database->Name(), ProjectDatabaseName);
     const auto expected = ProjectSchemaTables();
     ASSERT_EQ(database->TableCount(), static_cast<int>(expected.size()));
-    const char* captions[] = {"工程", "方格", "子方格", "测量点"};
+    const char* captions[] = {"工程", "方格", "子方格", "测量点", "边界顶点"};
     for (int t = 0; t < database->TableCount(); ++t) {
         auto table = database->TableAt(t);
         SCOPED_TRACE(table->Name());

@@ -135,7 +135,8 @@ const TSpoiledFileCase SpoiltFiles[] = {
      " ALTER TABLE \"EWC.Project\" RENAME TO \"Other.Project\";"
      " ALTER TABLE \"EWC.Square\" RENAME TO \"Other.Square\";"
      " ALTER TABLE \"EWC.ChildSquare\" RENAME TO \"Other.ChildSquare\";"
-     " ALTER TABLE \"EWC.SurveyPoint\" RENAME TO \"Other.SurveyPoint\"",
+     " ALTER TABLE \"EWC.SurveyPoint\" RENAME TO \"Other.SurveyPoint\";"
+     " ALTER TABLE \"EWC.BoundaryVertex\" RENAME TO \"Other.BoundaryVertex\"",
      {"应只有数据库 EWC"}},
     {"VersionNotANumber",
      "UPDATE kdm_model_properties SET value = 'abc' WHERE name = 'SchemaVersion'",

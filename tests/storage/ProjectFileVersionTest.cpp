@@ -54,6 +54,48 @@ std::string SchemaVersionOf(const std::string& file)
     return "(none)";
 }
 
+std::string FloatText(double value)
+{
+    return std::to_string(std::bit_cast<std::uint64_t>(value));
+}
+
+// The fields version 5 added (the slopes' settings and volumes, each square's cover by
+// the boundary), taken out of the lines. Every square of a file without a boundary is
+// wholly inside with its full area, and the slopes, none, stay out of the totals.
+void ExpectNoBoundaryFields(std::vector<std::string>& lines, const std::string& squareArea)
+{
+    std::vector<std::string> project, squares;
+    std::erase_if(lines, [&](const std::string& line) {
+        for (const char* name : {"].SlopeCut ", "].SlopeFill ", "].SlopesInTotals ",
+                                 "].SlopeExcavationVolume ", "].SlopeFillingVolume "}) {
+            if (line.find(name) != std::string::npos) {
+                project.push_back(line);
+                return true;
+            }
+        }
+        for (const char* name : {"].BoundaryCover ", "].ClippedArea ", "].InsideArea "}) {
+            if (line.find(name) != std::string::npos) {
+                squares.push_back(line);
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_EQ(project,
+              std::vector<std::string>({"Project[0].SlopeCut = 0", "Project[0].SlopeFill = 0",
+                                        "Project[0].SlopesInTotals = False",
+                                        "Project[0].SlopeExcavationVolume = 0",
+                                        "Project[0].SlopeFillingVolume = 0"}));
+    ASSERT_FALSE(squares.empty());
+    for (const auto& line : squares) {
+        const bool fine =
+            line.ends_with(".BoundaryCover = 0") || line.ends_with(".ClippedArea = 0") ||
+            (line.starts_with("Square[") && line.ends_with(".InsideArea = " + squareArea)) ||
+            (line.starts_with("ChildSquare[") && line.find(".InsideArea = ") != std::string::npos);
+        EXPECT_TRUE(fine) << line;
+    }
+}
+
 class ProjectFileVersionTest : public ::testing::Test {
 protected:
     TTempFolder Temp;
@@ -108,7 +150,7 @@ std::vector<std::string> TakeLaterFields(std::vector<std::string>& lines)
 // are those it was written with.
 TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
 {
-    ASSERT_EQ(TProjectSchemaHistory::Program().LatestVersion(), 4);
+    ASSERT_EQ(TProjectSchemaHistory::Program().LatestVersion(), 5);
     const std::string file = Temp.File("site.ewcdb");
     fs::copy_file(TERRAVA_VERSION1_FILE, file);
     ASSERT_EQ(SchemaVersionOf(file), "(none)");
@@ -118,6 +160,8 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
     ASSERT_EQ(asWritten.Project->FieldIndex("SaddleByPrisms"), -1);
     ASSERT_EQ(asWritten.Child->FieldIndex("InterpolatedCorners"), -1);
     const auto written = Values(*asWritten.Model, ProjectTables);
+    const double side = asWritten.Project->RecordAt(0)->FieldByName("SideLength")->AsFloat();
+    const std::string squareArea = FloatText(side * side);
     // The later versions' fields at their defaults: off, at (0, 0) unturned, and no corner
     // marked.
     std::vector<std::string> defaults = {
@@ -134,26 +178,28 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
         TProjectFileLoad load = LoadProjectFile(file, readOnly);
         EXPECT_EQ(load.FileVersion, 1);
         ASSERT_EQ(load.Notes.size(), 1u);
-        EXPECT_NE(load.Notes[0].find(file + " 是格式版本 1，已升级为版本 4"), std::string::npos)
+        EXPECT_NE(load.Notes[0].find(file + " 是格式版本 1，已升级为版本 5"), std::string::npos)
             << load.Notes[0];
-        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), "4");
+        EXPECT_EQ(load.Model->Property(ProjectSchemaVersionProperty), "5");
         EXPECT_EQ(load.Model->TableOf("SurveyPoint", "EWC")->RecordCount(), 0);
+        EXPECT_EQ(load.Model->TableOf(BoundaryVertexTableName, "EWC")->RecordCount(), 0);
         auto values = Values(*load.Model, ProjectTables);
         EXPECT_EQ(TakeLaterFields(values), defaults);
+        ExpectNoBoundaryFields(values, squareArea);
         EXPECT_EQ(values, written);
     }
     EXPECT_EQ(SchemaVersionOf(file), "(none)") << "opening changes no file";
 
-    // Saved, it is a file of version 4 with the same values, and opens without a note.
+    // Saved, it is a file of version 5 with the same values, and opens without a note.
     TProjectFileLoad load = LoadProjectFile(file, false);
     const std::string saved = Temp.File("saved.ewcdb");
     KDMEngine()->CreateWriter()->SaveToFile(saved, load.Model.Get(), true, true);
-    EXPECT_EQ(SchemaVersionOf(saved), "4");
+    EXPECT_EQ(SchemaVersionOf(saved), "5");
     TProjectFileLoad reopened = LoadProjectFile(saved, true);
-    EXPECT_EQ(reopened.FileVersion, 4);
+    EXPECT_EQ(reopened.FileVersion, 5);
     EXPECT_EQ(reopened.Notes, std::vector<std::string>());
     EXPECT_EQ(Values(*reopened.Model, ProjectTables), Values(*load.Model, ProjectTables));
-    // Its schema is version 4's as the file itself states it, field for field.
+    // Its schema is version 5's as the file itself states it, field for field.
     EXPECT_EQ(Values(*TProjectModel::Load(saved).Model, ProjectTables),
               Values(*load.Model, ProjectTables));
 
@@ -183,6 +229,7 @@ TEST_F(ProjectFileVersionTest, FileOfTheFirstVersionOpensWithIdenticalValues)
           "ChildSquare[2].InterpolatedCorners = 0", "ChildSquare[3].InterpolatedCorners = 36"})
         set.push_back(line);
     EXPECT_EQ(TakeLaterFields(values), set);
+    ExpectNoBoundaryFields(values, squareArea);
     EXPECT_EQ(values, written);
 }
 
@@ -224,10 +271,23 @@ TEST_F(ProjectFileVersionTest, VersionsAreTheSchemasTheirFilesHave)
                    "Project.ExportVolume 0"});
     EXPECT_EQ(names(program.TablesOf(4)), fourth);
 
+    auto fifth = fourth;
+    fifth.insert(std::find(fifth.begin(), fifth.end(), "Project.Area "),
+                  {"Project.SlopeCut 0", "Project.SlopeFill 0", "Project.SlopesInTotals True",
+                   "Project.SlopeExcavationVolume 0", "Project.SlopeFillingVolume 0"});
+    fifth.insert(std::find(fifth.begin(), fifth.end(), "ChildSquare.ID "),
+                  {"Square.BoundaryCover 0", "Square.ClippedArea 0", "Square.InsideArea "});
+    fifth.insert(
+        std::find(fifth.begin(), fifth.end(), "SurveyPoint.ID "),
+        {"ChildSquare.BoundaryCover 0", "ChildSquare.ClippedArea 0", "ChildSquare.InsideArea "});
+    fifth.insert(fifth.end(), {"BoundaryVertex.ID ", "BoundaryVertex.Ring 0",
+                                 "BoundaryVertex.Easting 0", "BoundaryVertex.Northing 0"});
+    EXPECT_EQ(names(program.TablesOf(5)), fifth);
+
     const std::string file = Temp.File("new.ewcdb");
     TProjectModel::Empty().Save(file);
-    EXPECT_EQ(SchemaVersionOf(file), "4");
-    EXPECT_EQ(names(KDMEngine()->CreateReader()->ReadSchema(file).Databases[0].Tables), fourth);
+    EXPECT_EQ(SchemaVersionOf(file), "5");
+    EXPECT_EQ(names(KDMEngine()->CreateReader()->ReadSchema(file).Databases[0].Tables), fifth);
 }
 
 // A version after the program's latest, made for the test: a table of haul zones, a

@@ -372,7 +372,7 @@ TEST_F(MainFormTest, ResultToolBarShowsEveryValueAtTheFirstWindowWidth)
     Main->show();
     ProcessEvents();
     ASSERT_EQ(Main->width(), 1016);
-    Main->SetResultLabels({"1234567.891", "7654321.123", "1440000", "99.991"});
+    Main->SetResultLabels({"1234567.891", "7654321.123", "1440000", "99.991", {}, {}});
     Main->UpdateUncomputed();
     ProcessEvents();
     for (QWidget* value :
@@ -388,6 +388,12 @@ TEST_F(MainFormTest, ResultToolBarShowsEveryValueAtTheFirstWindowWidth)
     QPoint right = last->mapTo(Main.get(), QPoint(last->width(), 0));
     EXPECT_GT(right.x(), Main->width() - 60);
     EXPECT_GT(Main->tlbShowCalcResult->y(), Main->tlbProject->y());
+    EXPECT_FALSE(Main->lblSlopes->isVisible()) << "a project without slopes";
+
+    Main->SetResultLabels({"1.000", "2.000", "400", "10.000", "12.346", "7.000"});
+    ProcessEvents();
+    EXPECT_TRUE(Main->lblSlopes->isVisible());
+    EXPECT_EQ(Main->lblSlopes->text(), QStringLiteral("边坡挖方(m3): 12.346  边坡填方(m3): 7.000"));
 }
 
 // A calculator that is not there is said to be missing, with what could be installed.

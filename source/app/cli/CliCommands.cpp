@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "BlankText.h"
+#include "BoundaryRecords.h"
 #include "CliError.h"
 #include "DecimalText.h"
 #include "EditCommands.h"
 #include "ElevationCsv.h"
 #include "FloatInputText.h"
+#include "GridSlopes.h"
 #include "KDMEngineUtils.h"
 #include "LocalFiles.h"
 #include "ProjectDocument.h"
@@ -20,8 +22,10 @@
 #include "ProjectSchema.h"
 #include "ResultLabels.h"
 #include "SingleSquare.h"
+#include "SiteCommands.h"
 #include "SquareGrid.h"
 #include "SquareNames.h"
+#include "VertexFile.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +125,45 @@ bool TakePlacementOption(const std::string& option, TArgs& args, TProjectSetting
         return true;
     }
     return false;
+}
+
+double Slope(const std::string& text, const std::string& option)
+{
+    const double m = Coordinate(text, option);
+    if (!(m >= 0 && m <= MaxSlope))
+        throw ECliUsage(option + " takes m of a slope 1:m from 0 to 100, not \"" + text + "\"");
+    return m;
+}
+
+// --boundary FILE, --keep-out FILE (again for each), --no-boundary, --slope-cut M,
+// --slope-fill M and --slopes-in-totals on|off. A keep-out without --boundary is added to
+// the project's boundary.
+template <class Edit>
+bool TakeSiteOption(const std::string& option, TArgs& args, TProjectDocument& document,
+                    Edit siteEdit)
+{
+    if (option == "--boundary") {
+        TSiteEdit& edit = siteEdit();
+        const TWorldRing outline = ReadVertexFile(args.Take("a vertices file"));
+        auto keepOuts = edit.Boundary ? edit.Boundary->KeepOuts : std::vector<TWorldRing>();
+        edit.Boundary = TSiteBoundary{outline, keepOuts};
+    } else if (option == "--keep-out") {
+        TSiteEdit& edit = siteEdit();
+        if (!edit.Boundary)
+            edit.Boundary = ReadSiteBoundary(*document.Model());
+        edit.Boundary->KeepOuts.push_back(ReadVertexFile(args.Take("a vertices file")));
+    } else if (option == "--no-boundary") {
+        siteEdit().Boundary = TSiteBoundary{};
+    } else if (option == "--slope-cut") {
+        siteEdit().SlopeCut = Slope(args.Take("m of the cut slope"), option);
+    } else if (option == "--slope-fill") {
+        siteEdit().SlopeFill = Slope(args.Take("m of the fill slope"), option);
+    } else if (option == "--slopes-in-totals") {
+        siteEdit().SlopesInTotals = OnOff(args.Take("on or off"), option);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 double Volume(const std::string& text, const std::string& option)
@@ -242,10 +285,18 @@ int CommandSet(TArgs& args, std::ostream& out)
         throw ECliUsage("set needs at least one option");
     int applied = 0;
     ChangeCliProject(file, [&](TProjectDocument& document) {
+        // The boundary, its keep-outs and the slopes are gathered and set in one step.
+        std::optional<TSiteEdit> site;
+        auto siteEdit = [&]() -> TSiteEdit& {
+            if (!site)
+                site.emplace();
+            return *site;
+        };
         while (!args.Done()) {
             std::string option = args.Take("an option");
             TProjectSettings placement;
-            if (TakePlacementOption(option, args, placement)) {
+            if (TakeSiteOption(option, args, document, siteEdit)) {
+            } else if (TakePlacementOption(option, args, placement)) {
                 RunSettings(document, placement);
             } else if (option == "--h0") {
                 TProjectSettings settings;
@@ -273,14 +324,15 @@ int CommandSet(TArgs& args, std::ostream& out)
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 bool on = OnOff(args.Take("on or off"), option);
                 TSquareField field = option == "--counted" ? sfNeedCalc : sfOnlyCalcByUser;
-                RunSquareValues(document, {{SquareAddressOf(square), field, on ? "True" : "False"}});
+                RunSquareValues(document,
+                                {{SquareAddressOf(square), field, on ? "True" : "False"}});
             } else if (option == "--extra") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 double cut = Volume(args.Take("the extra cut"), option);
                 double fill = Volume(args.Take("the extra fill"), option);
-                RunSquareValues(document,
-                                {{SquareAddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
-                                 {SquareAddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
+                RunSquareValues(
+                    document, {{SquareAddressOf(square), sfExtraExcavationVolume, NumberText(cut)},
+                               {SquareAddressOf(square), sfExtraFillingVolume, NumberText(fill)}});
             } else if (option == "--natural" || option == "--design") {
                 TSquareBase& square = SquareNamed(document, args.Take("a square"));
                 TCorner corner = CornerOf(args.Take("a corner"), option);
@@ -317,10 +369,35 @@ int CommandSet(TArgs& args, std::ostream& out)
             }
             ++applied;
         }
+        if (site)
+            Run(document, std::make_unique<TSetSite>(std::move(*site)));
     });
     out << "applied " << applied << (applied == 1 ? " change" : " changes") << " to " << file
         << "\n";
     return 0;
+}
+
+// "Slopes": the settings, each edge of the site (the boundary's, or the grid's edge from
+// its first node counter-clockwise) with its length, cut and fill, each corner's, and the
+// totals; nothing for a project without slopes.
+std::string SlopesJson(const TSquareGrid& grid)
+{
+    IKDMModel& model = *grid.ProjectModel();
+    const TSlopeSettings settings = ReadSlopeSettings(model);
+    if (settings.Cut == 0 && settings.Fill == 0)
+        return {};
+    const TSideSlopes slopes = ComputeGridSlopes(grid, ReadSiteBoundary(model), settings);
+    auto volumes = [](const TSlopeVolumes& v) {
+        return "\"Cut\":" + JsonNumber(v.Cut) + ",\"Fill\":" + JsonNumber(v.Fill);
+    };
+    std::string json = "\"Slopes\":{\"CutSlope\":" + JsonNumber(settings.Cut) +
+                       ",\"FillSlope\":" + JsonNumber(settings.Fill) + ",\"Segments\":[";
+    for (std::size_t i = 0; i < slopes.Edges.size(); ++i) {
+        json += (i ? ",\n" : "\n");
+        json += "{\"Length\":" + JsonNumber(slopes.Lengths[i]) + "," + volumes(slopes.Edges[i]) +
+                ",\"Corner\":{" + volumes(slopes.Corners[i]) + "}}";
+    }
+    return json + "],\n" + volumes(slopes.Total) + "}";
 }
 
 int CommandSummary(TArgs& args, std::ostream& out)
@@ -349,12 +426,22 @@ int CommandSummary(TArgs& args, std::ostream& out)
             std::vector<std::string> names;
             names.reserve(uncomputed.size());
             for (const TSquareBase* square : uncomputed) names.push_back(square->Name());
-            WriteProjectJson(*model, names, text);
+            WriteProjectJson(*model, names, text, SlopesJson(*grid));
         } else {
             TResultLabels labels = ResultLabelsOf(*grid);
+            const TSlopeSettings slopes = ReadSlopeSettings(*model);
             text << "挖方(m3): " << labels.Excavation << "\n"
-                 << "填方(m3): " << labels.Filling << "\n"
-                 << "面积(m2): " << labels.Area << "\n"
+                 << "填方(m3): " << labels.Filling << "\n";
+            if (slopes.Cut > 0 || slopes.Fill > 0) {
+                auto project = grid->ProjectTable()->RecordAt(0);
+                text << "边坡挖方(m3): "
+                     << NumberText(project->FieldByName("SlopeExcavationVolume")->AsFloat())
+                     << (slopes.InTotals ? "" : "（不计入总量）") << "\n"
+                     << "边坡填方(m3): "
+                     << NumberText(project->FieldByName("SlopeFillingVolume")->AsFloat())
+                     << (slopes.InTotals ? "" : "（不计入总量）") << "\n";
+            }
+            text << "面积(m2): " << labels.Area << "\n"
                  << "平均设计标高(m): " << labels.H0 << "\n"
                  << "未计算方格: " << uncomputed.size() << "\n";
         }
@@ -408,6 +495,8 @@ std::string CliUsage()
            "      [--extra SQUARE CUT FILL] [--natural SQUARE A|B|C|D VALUE]\n"
            "      [--design SQUARE A|B|C|D VALUE] [--square-h0 SQUARE VALUE]\n"
            "      [--subdivide SQUARE N] [--unsubdivide SQUARE] [--origin E N] [--rotation DEG]\n"
+           "      [--boundary VERTICES.csv] [--keep-out VERTICES.csv]... [--no-boundary]\n"
+           "      [--slope-cut M] [--slope-fill M] [--slopes-in-totals on|off]\n"
            "  terrava-cli summary FILE [--json]\n" +
            extra +
            "SQUARE is a square's name (FG2_3) or a child square's (FG2_3:1_2). Options of set\n"

@@ -113,7 +113,7 @@ std::string JsonNumber(double value)
 }
 
 void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomputed,
-                      std::ostream& out)
+                      std::ostream& out, const std::string& more)
 {
     auto database = model.DatabaseByName(ProjectDatabaseName);
     auto project = database->TableByName("Project");
@@ -138,6 +138,8 @@ void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomput
         << ",\"design\":" << SurveyPointCount(model, false) << "}";
     if (project->RecordCount() > 0)
         out << ",\n\"Design\":" << DesignJson(ReadProjectDesign(*project->RecordAt(0)));
+    if (!more.empty())
+        out << ",\n" << more;
     out << "}\n";
 }
 

@@ -14,8 +14,9 @@
 
 class IKDMModel;
 
+// more: further members, written last as they are ("\"Name\":value"), none when empty.
 void WriteProjectJson(IKDMModel& model, const std::vector<std::string>& uncomputed,
-                      std::ostream& out);
+                      std::ostream& out, const std::string& more = {});
 
 struct TProjectDesign;
 // {"kind": "level"|"slopes"|"best-fit", "H0": text or null, "ix": per mille, "iy": per
