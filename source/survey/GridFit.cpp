@@ -1,6 +1,5 @@
 #include "GridFit.h"
 
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/convex_hull_2.h>
 #include <CGAL/min_quadrilateral_2.h>
@@ -14,7 +13,6 @@
 namespace {
 
 using TInexact = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TExact = CGAL::Exact_predicates_exact_constructions_kernel;
 
 // The direction of the smallest-area rectangle's first side, in degrees within
 // (-45, 45]: a grid turned by it, or by it plus a multiple of 90, has sides along the
@@ -27,15 +25,13 @@ double RectangleTurn(const std::vector<TInexact::Point_2>& local)
         return hull.size() == 2
                    ? std::atan2(hull[1].y() - hull[0].y(), hull[1].x() - hull[0].x()) * 180 / M_PI
                    : 0;
-    std::vector<TExact::Point_2> exact;
-    exact.reserve(hull.size());
-    for (const auto& p : hull) exact.emplace_back(p.x(), p.y());
-    std::vector<TExact::Point_2> rectangle;
-    CGAL::min_rectangle_2(exact.begin(), exact.end(), std::back_inserter(rectangle));
+    // The hull's vertices are exact; the rectangle's corners are constructed in doubles,
+    // close enough for the direction of a side.
+    std::vector<TInexact::Point_2> rectangle;
+    CGAL::min_rectangle_2(hull.begin(), hull.end(), std::back_inserter(rectangle));
     if (rectangle.size() < 2)
         return 0;
-    return std::atan2(CGAL::to_double(rectangle[1].y() - rectangle[0].y()),
-                      CGAL::to_double(rectangle[1].x() - rectangle[0].x())) *
+    return std::atan2(rectangle[1].y() - rectangle[0].y(), rectangle[1].x() - rectangle[0].x()) *
            180 / M_PI;
 }
 
