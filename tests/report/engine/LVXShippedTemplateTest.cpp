@@ -39,6 +39,19 @@ std::vector<std::string> RowOf(const std::vector<std::vector<std::string>>& rows
     return texts;
 }
 
+// The grid plan the shipped template builds for the project.
+std::shared_ptr<const TLVXGridPlan> ShippedPlan(TFakeProject& project)
+{
+    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
+    BuildReport(ShippedTemplate(), project.Store.Get(), nullptr, pages.Get());
+    std::shared_ptr<const TLVXGridPlan> plan;
+    for (int p = 0; p < pages->PageCount(); ++p)
+        for (const TLVXPageItem& item : pages->PageAt(p)->Items)
+            if (item.Kind == TLVXPageItem::TKind::Plan)
+                plan = item.Plan;
+    return plan;
+}
+
 class LVXShippedTemplate : public ::testing::TestWithParam<bool> {};
 
 TEST_P(LVXShippedTemplate, BuildsAStatementAnEngineerCanSign)
@@ -185,13 +198,7 @@ TEST(LVXShippedTemplateBalance, SurplusShortageOrBalanced)
 TEST(LVXShippedTemplate, PlanCarriesChildrenAndZeroPoints)
 {
     TFakeProject project = MakeFakeProject({2, 2, false, true});
-    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
-    BuildReport(ShippedTemplate(), project.Store.Get(), nullptr, pages.Get());
-    std::shared_ptr<const TLVXGridPlan> plan;
-    for (int p = 0; p < pages->PageCount(); ++p)
-        for (const TLVXPageItem& item : pages->PageAt(p)->Items)
-            if (item.Kind == TLVXPageItem::TKind::Plan)
-                plan = item.Plan;
+    const std::shared_ptr<const TLVXGridPlan> plan = ShippedPlan(project);
     ASSERT_TRUE(plan);
     EXPECT_DOUBLE_EQ(plan->SideLength, 20);
     EXPECT_EQ(plan->Cols, 2);
@@ -220,13 +227,7 @@ TEST(LVXShippedTemplate, PlanNorthFollowsTheProjectsRotation)
     options.Cols = 2;
     options.Rotation = 90;
     TFakeProject project = MakeFakeProject(options);
-    TLVXPtr<TLVXPageSet> pages(new TLVXPageSet);
-    BuildReport(ShippedTemplate(), project.Store.Get(), nullptr, pages.Get());
-    std::shared_ptr<const TLVXGridPlan> plan;
-    for (int p = 0; p < pages->PageCount(); ++p)
-        for (const TLVXPageItem& item : pages->PageAt(p)->Items)
-            if (item.Kind == TLVXPageItem::TKind::Plan)
-                plan = item.Plan;
+    const std::shared_ptr<const TLVXGridPlan> plan = ShippedPlan(project);
     ASSERT_TRUE(plan);
     const QPainterPath arrow = plan->NorthArrow(QPointF(50, 50), 10);
     ASSERT_FALSE(arrow.isEmpty());
