@@ -35,6 +35,7 @@ TEarthworkSnapshot::TEarthworkSnapshot(const TSquareGrid& grid, const TDesignPla
     SaddleByPrisms = saddle && saddle->AsBoolean();
     Fixed.Cut = std::fabs(grid.ExtraExcavationVolume());
     Fixed.Fill = std::fabs(grid.ExtraFillingVolume());
+    Cover = grid.Cover();
     Units.reserve(static_cast<std::size_t>(grid.RowCount()) * grid.ColCount());
     for (int r = 1; r <= grid.RowCount(); ++r) {
         for (int c = 1; c <= grid.ColCount(); ++c) {
@@ -62,6 +63,10 @@ TEarthworkSnapshot::TEarthworkSnapshot(const TSquareGrid& grid, const TDesignPla
 void TEarthworkSnapshot::AddUnit(const TSquareBase& square, const TDesignPlane& plane)
 {
     TUnit unit{};
+    const TSquareSpot spot = square.Spot();
+    const TCoverKind kind = Cover ? Cover->KindOf(spot) : TCoverKind::Whole;
+    if (kind == TCoverKind::Outside)
+        return;
     const std::string squareH0 = square.OwnH0();
     for (TCorner corner : {cnA, cnB, cnC, cnD}) {
         const std::string natural = square.NaturalH(corner);
@@ -94,6 +99,10 @@ void TEarthworkSnapshot::AddUnit(const TSquareBase& square, const TDesignPlane& 
     unit.Side = square.SideLength();
     if (unit.Follows)
         ++Following;
+    if (kind == TCoverKind::Partial) {
+        PartialSpots.push_back(spot);
+        unit.Partial = static_cast<std::uint32_t>(PartialSpots.size());
+    }
     Units.push_back(unit);
 }
 
@@ -107,9 +116,15 @@ TEarthworkTotals TEarthworkSnapshot::At(double shift) const
             *heights[k] = (unit.Follows >> k) & 1 ? unit.H[k] + shift : unit.H[k];
         rec.SideLength = unit.Side;
         rec.CalcMode = unit.CalcMode;
-        UnitVolumes(rec, SaddleByPrisms);
-        if (rec.NoSolution)
-            continue;
+        if (unit.Partial) {
+            if (unit.CalcMode > 2)
+                continue;
+            Cover->PartialVolumes(PartialSpots[unit.Partial - 1], rec);
+        } else {
+            UnitVolumes(rec, SaddleByPrisms);
+            if (rec.NoSolution)
+                continue;
+        }
         cut.Add(-rec.ExcavationPart);
         fill.Add(rec.FillingPart);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DesignPlane.h"
+#include "SquareCover.h"
 
 class TSquareGrid;
 
@@ -40,9 +41,14 @@ private:
         double H[4];            // construction heights at A … D with no shift
         std::uint8_t Follows;   // bit k: corner k moves with the plane
         std::uint8_t CalcMode;  // as stored; 3 and above compute nothing
+        std::uint32_t Partial;  // 0 for a whole square, else 1 + its place in PartialSpots
         double Side;
     };
     std::vector<TUnit> Units;
+    // The site boundary's cover, and the squares it clips: their volumes are those of the
+    // part inside, as the recomputation counts them; squares outside are left out.
+    const ISquareCover* Cover = nullptr;
+    std::vector<TSquareSpot> PartialSpots;
     TEarthworkTotals Fixed;  // extra volumes
     bool SaddleByPrisms = false;
     std::size_t Following = 0;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliTestSupport.h"
+#include "ResultLabels.h"
 
 namespace {
 
@@ -131,9 +132,12 @@ TEST_F(CliBoundaryTest, SummaryListsTheSlopesOfEachSegment)
     EXPECT_NEAR(json["Project"]["SlopeExcavationVolume"].get<double>(), cut, 1e-9);
     EXPECT_NEAR(json["Project"]["SlopeFillingVolume"].get<double>(), fill, 1e-9);
 
+    // The text gives them as the result bar does: magnitudes to the third decimal.
     const auto text = Cli({"summary", "@site.ewcdb"}).Out;
-    EXPECT_NE(text.find("边坡挖方(m3): "), std::string::npos) << text;
-    EXPECT_NE(text.find("边坡填方(m3): "), std::string::npos) << text;
+    EXPECT_NE(text.find("边坡挖方(m3): " + FormatThreeDecimals(-cut) + "\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("边坡填方(m3): " + FormatThreeDecimals(fill) + "\n"), std::string::npos)
+        << text;
 }
 
 }  // namespace

@@ -73,6 +73,25 @@ TEST_F(DesignCliTest, BalanceWithSwellIsWrittenAndSummed)
     EXPECT_NEAR(storedCut * 1.44, summary["Project"]["FillingVolume"].get<double>(), 1e-6);
 }
 
+// Under a site boundary the balance counts what the recomputation counts: squares outside
+// nothing, a clipped square the part inside. The boundary keeps x from 0 to 25 of the
+// ramp, so the level that balances is the ground's mean there, at x = 12.5.
+TEST_F(DesignCliTest, BalanceCountsOnlyWhatLiesInsideTheBoundary)
+{
+    MakeSite([](double x, double) { return 100 + 0.1 * x; });
+    Write("boundary.csv", "0,0\n25,0\n25,-20\n0,-20\n");
+    ASSERT_EQ(Cli({"set", "@site.ewcdb", "--boundary", "@boundary.csv"}).Status, 0);
+    const json result = Run({"design", "@site.ewcdb", "--level", "110", "--balance", "--json"});
+    EXPECT_NEAR(std::stod(result["surface"]["H0"].get<std::string>()), 101.25, 1e-4);
+    EXPECT_NEAR(result["totals"]["surplus"].get<double>(), 0, 1e-6);
+    // Wedges of 12.5 m by 20 m, 1.25 m high at their ends.
+    EXPECT_NEAR(result["totals"]["cutBank"].get<double>(), 20 * 12.5 * 1.25 / 2, 1e-6);
+    const json summary = Run({"summary", "@site.ewcdb", "--json"});
+    EXPECT_NEAR(-summary["Project"]["ExcavationVolume"].get<double>(),
+                summary["Project"]["FillingVolume"].get<double>(), 1e-6);
+    EXPECT_NEAR(summary["Project"]["Area"].get<double>(), 500, 1e-9);
+}
+
 // Sloped through the site's centre by default, or through a point given; the engine's
 // construction heights follow the plane.
 TEST_F(DesignCliTest, SlopesThroughTheCentreReachTheSquares)

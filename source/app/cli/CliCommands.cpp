@@ -432,13 +432,11 @@ int CommandSummary(TArgs& args, std::ostream& out)
             const TSlopeSettings slopes = ReadSlopeSettings(*model);
             text << "挖方(m3): " << labels.Excavation << "\n"
                  << "填方(m3): " << labels.Filling << "\n";
-            if (slopes.Cut > 0 || slopes.Fill > 0) {
-                auto project = grid->ProjectTable()->RecordAt(0);
-                text << "边坡挖方(m3): "
-                     << NumberText(project->FieldByName("SlopeExcavationVolume")->AsFloat())
+            // As the result bar shows them: magnitudes to three decimals.
+            if (!labels.SlopeExcavation.empty()) {
+                text << "边坡挖方(m3): " << labels.SlopeExcavation
                      << (slopes.InTotals ? "" : "（不计入总量）") << "\n"
-                     << "边坡填方(m3): "
-                     << NumberText(project->FieldByName("SlopeFillingVolume")->AsFloat())
+                     << "边坡填方(m3): " << labels.SlopeFilling
                      << (slopes.InTotals ? "" : "（不计入总量）") << "\n";
             }
             text << "面积(m2): " << labels.Area << "\n"
