@@ -8,6 +8,7 @@
 
 #include "BlankText.h"
 #include "DecimalText.h"
+#include "ResultLabels.h"
 #include "SquareGrid.h"
 #include "UserPrompts.h"
 
@@ -16,6 +17,12 @@ namespace {
 QString General(double value)
 {
     return QString::fromStdString(FormatGeneral(value));
+}
+
+// Elevations and volumes as the result bar gives them: three decimals.
+QString Fixed3(double value)
+{
+    return QString::fromStdString(FormatThreeDecimals(value));
 }
 
 // A number of an edit; blank gives none.
@@ -226,16 +233,20 @@ void TDesignPage::ShowSolution(const TDesignSolution& s)
 {
     const TDesignPlane& plane = s.Design.Plane;
     const TSwellTotals& v = s.Swell;
-    QString text = QStringLiteral("设计标高 H0 = %1 m，ix = %2‰，iy = %3‰")
-                       .arg(QString::fromStdString(plane.H0.empty() ? "-" : plane.H0),
-                            General(plane.SlopeX), General(plane.SlopeY));
+    const std::string h0 = plane.H0.empty() ? "-" : DecimalRound(plane.H0, 3).value_or(plane.H0);
+    QString text =
+        QStringLiteral("设计标高 H0 = %1 m，ix = %2‰，iy = %3‰")
+            .arg(QString::fromStdString(h0), General(plane.SlopeX), General(plane.SlopeY));
+    // The shift to a tenth of a millimetre, the balance's own precision.
     if (s.Balance)
-        text += QStringLiteral("\n平衡升降 %1 m").arg(General(s.Balance->Shift));
+        text += QStringLiteral("\n平衡升降 %1 m")
+                    .arg(QString::fromStdString(
+                        DecimalRound(FormatGeneral(s.Balance->Shift), 4).value_or("-")));
     text += QStringLiteral("\n平均设计标高（算术平均法）%1 m")
-                .arg(s.AverageH0 ? General(*s.AverageH0) : QStringLiteral("-"));
+                .arg(s.AverageH0 ? Fixed3(*s.AverageH0) : QStringLiteral("-"));
     text += QStringLiteral("\n挖方自然方 %1 m3，松方 %2 m3，压实方 %3 m3")
-                .arg(General(v.CutBank), General(v.CutLoose), General(v.CutCompacted));
+                .arg(Fixed3(v.CutBank), Fixed3(v.CutLoose), Fixed3(v.CutCompacted));
     text += QStringLiteral("\n填方 %1 m3，运土量 %2 m3，余土 %3 m3")
-                .arg(General(v.Fill), General(v.Haul), General(v.Surplus));
+                .arg(Fixed3(v.Fill), Fixed3(v.Haul), Fixed3(v.Surplus));
     LabelResult->setText(text);
 }

@@ -44,8 +44,9 @@ TEST_F(DesignPageTest, PreviewShowsThePlaneAndTotalsWithoutWriting)
 {
     EXPECT_TRUE(Page().RadioLevel->isChecked());
     EXPECT_EQ(Page().EditH0->text(), "110");
-    // The project as it stands: 600 m2 of fill averaging 8.5 m.
-    EXPECT_TRUE(Page().LabelResult->text().contains("填方 5100 m3"))
+    // The project as it stands: 600 m2 of fill averaging 8.5 m; volumes and elevations to
+    // three decimals as the result bar gives them.
+    EXPECT_TRUE(Page().LabelResult->text().contains("填方 5100.000 m3"))
         << Page().LabelResult->text().toStdString();
 
     Page().RadioBestFit->setChecked(true);
@@ -56,9 +57,9 @@ TEST_F(DesignPageTest, PreviewShowsThePlaneAndTotalsWithoutWriting)
     EXPECT_NEAR(solution->Design.Plane.SlopeX, 100, 1e-9);
     EXPECT_NEAR(solution->Design.Plane.SlopeY, 0, 1e-9);
     const QString text = Page().LabelResult->text();
-    EXPECT_TRUE(text.contains("设计标高 H0 = 101.5 m，ix = 100‰，iy = 0‰")) << text.toStdString();
-    EXPECT_TRUE(text.contains("平均设计标高（算术平均法）101.5 m")) << text.toStdString();
-    EXPECT_TRUE(text.contains("挖方自然方 0 m3")) << text.toStdString();
+    EXPECT_TRUE(text.contains("设计标高 H0 = 101.500 m，ix = 100‰，iy = 0‰")) << text.toStdString();
+    EXPECT_TRUE(text.contains("平均设计标高（算术平均法）101.500 m")) << text.toStdString();
+    EXPECT_TRUE(text.contains("挖方自然方 0.000 m3")) << text.toStdString();
     EXPECT_EQ(Grid.H0(), "110");
     EXPECT_TRUE(Applied.empty());
 }
