@@ -382,6 +382,7 @@ void TSGRender::Draw()
         // Lines reach a pixel beyond their cell; a corner text at most half a cell.
         DrawNear(VisibleSquares(texts ? cellPixels / 2 + 8 : 4), texts);
     Tiles.Trim();
+    DrawSiteOutline();
     DrawSurvey();
     DrawOverlay();
 }

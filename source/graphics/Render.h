@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CutFillRange.h"
 #include "DrawingOverlay.h"
@@ -114,6 +115,13 @@ public:
     bool ShowSurveyPoints() const { return SurveyPointsShown; }
     void SetShowTriangulation(bool value);
     bool ShowTriangulation() const { return TriangulationShown; }
+    // The site's boundary (the first ring) and keep-outs, on the drawing's plane; none
+    // draws nothing.
+    void SetSiteOutline(std::vector<std::vector<std::array<float, 2>>> rings);
+    const std::vector<std::vector<std::array<float, 2>>>& SiteOutlineRings() const
+    {
+        return SiteOutline;
+    }
     // Squares at most this many pixels wide are drawn at a distance.
     static constexpr double DistantSquarePixels = 7.0;
     // Below this many pixels a square, lines are drawn one pixel wide without smoothing:
@@ -166,6 +174,7 @@ private:
     void DrawGridLines(const TCellRange& range, bool everyLine, bool smooth);
     void DrawOverlay();
     void DrawSurvey();
+    void DrawSiteOutline();
     void DrawCell(const TSquareGraphic& cell, bool withTexts);
     void DrawMapCell(const TSquareGraphic& cell);
     void BeginMapPass();
@@ -203,6 +212,7 @@ private:
     TCutFillRange DataRange;
     double North = 0;
     std::shared_ptr<const TSurveyLayer> Survey;
+    std::vector<std::vector<std::array<float, 2>>> SiteOutline;
     bool SurveyPointsShown = false;
     bool TriangulationShown = false;
 

@@ -216,6 +216,7 @@ void TDrawingController::Open(TProjectDocument& document)
     Renderer = renderer.get();
     Renderer->SetOverlayTopInset(DockHeight);
     FollowPlacement();
+    Renderer->SetSiteOutline(BuildSiteOutline(Grid(), Renderer->Root()));
     View = std::make_unique<TGLGraphic>(Surface, std::move(renderer));
     TBXComboBoxItem1->setCurrentIndex(TGLGraphic::DefaultZoomLevel);
     DrawingKeys = this;
@@ -263,6 +264,7 @@ void TDrawingController::GridChanged(const TGridChange& change)
         if (change.ProjectFieldChanged(field)) {
             SurveyStale = true;
             RefreshSurvey();
+            SiteChanged();
             break;
         }
     GraphicArea->update();
@@ -454,6 +456,12 @@ void TDrawingController::SurveyTogglesChange()
     Renderer->SetShowSurveyPoints(cbShowPoints->isChecked());
     Renderer->SetShowTriangulation(cbShowTin->isChecked());
     RefreshSurvey();
+}
+
+void TDrawingController::SiteChanged()
+{
+    if (Renderer)
+        Renderer->SetSiteOutline(BuildSiteOutline(Grid(), Renderer->Root()));
 }
 
 void TDrawingController::SurveyPointsChanged()

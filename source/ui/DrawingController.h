@@ -78,6 +78,8 @@ public:
     void SquaresRestructured();
     // The survey points the project keeps were replaced (an import, its undo or redo).
     void SurveyPointsChanged();
+    // The site's boundary or keep-outs were set, changed or removed.
+    void SiteChanged();
     // Runs an edit as a command of the window's undo stack; false when it was refused.
     TRunEdit RunEdit;
     // Shows the read-out of the square under the cursor; an empty text clears it.

@@ -17,6 +17,7 @@
 #include "RasterImport.h"
 #include "ResultLabels.h"
 #include "SetPrjCalcFrm.h"
+#include "SiteCommands.h"
 #include "SquareBase.h"
 #include "SquareGrid.h"
 #include "UserPrompts.h"
@@ -141,6 +142,8 @@ void TProjectForm::CommandRan(const TProjectCommand& command, bool /*replayed*/)
         DrawingView->SquaresRestructured();
     if (dynamic_cast<const TImportSurveyPoints*>(&command))
         DrawingView->SurveyPointsChanged();
+    if (dynamic_cast<const TSetSite*>(&command))
+        DrawingView->SiteChanged();
     // The drawing and the matrices follow the change they were told of (GridChanged).
     UpdateCaption();
     WriteResultLabels();

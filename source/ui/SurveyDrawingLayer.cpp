@@ -1,5 +1,6 @@
 #include "SurveyDrawingLayer.h"
 
+#include "BoundaryRecords.h"
 #include "EditCommands.h"
 #include "GridPlacement.h"
 #include "NodeSampling.h"
@@ -47,4 +48,28 @@ std::shared_ptr<TSurveyLayer> BuildSurveyLayer(const TSquareGrid& grid, const TS
         }
     }
     return layer;
+}
+
+std::vector<std::vector<std::array<float, 2>>> BuildSiteOutline(const TSquareGrid& grid,
+                                                                const TSquareGraphic& root)
+{
+    std::vector<std::vector<std::array<float, 2>>> rings;
+    IKDMModel* model = grid.ProjectModel();
+    if (!model)
+        return rings;
+    const TSiteBoundary boundary = ReadSiteBoundary(*model);
+    if (boundary.Empty())
+        return rings;
+    const TGridFrame frame(PlacementOf(grid));
+    const auto add = [&](const TWorldRing& ring) {
+        auto& out = rings.emplace_back();
+        for (const TWorldPoint& p : ring) {
+            const TNodePosition node = frame.NodeAtWorld(p);
+            out.push_back({static_cast<float>(root.XMin + (node.J - 1)),
+                           static_cast<float>(root.YMax - (node.I - 1))});
+        }
+    };
+    add(boundary.Outline);
+    for (const TWorldRing& keepOut : boundary.KeepOuts) add(keepOut);
+    return rings;
 }

@@ -20,6 +20,7 @@
 #include "Render.h"
 #include "SecondDivideFrm.h"
 #include "SingleSquare.h"
+#include "SiteCommands.h"
 #include "SurveyLayer.h"
 #include "UiTestSupport.h"
 
@@ -283,6 +284,42 @@ TEST_F(ProjectDrawingTest, SurveyPointsAndTheirTriangulationShowOnTheirSwitches)
     ASSERT_NE(Renderer().SurveyLayer(), nullptr);
     EXPECT_TRUE(Renderer().SurveyLayer()->Marks.empty());
     EXPECT_TRUE(Renderer().SurveyLayer()->Edges.empty());
+}
+
+// The site's boundary and keep-outs are drawn where they stand on the grid, boundary in
+// orange, and go with the command's undo.
+TEST_F(ProjectDrawingTest, TheSiteBoundaryIsDrawnOverTheGrid)
+{
+    Open();
+    REQUIRE_DRAWING();
+    EXPECT_TRUE(Renderer().SiteOutlineRings().empty());
+    // Through the middles of the outer squares, and a keep-out round the middle of (2, 2).
+    const double side = Form->Grid().SideLength();
+    const auto at = [&](double col, double row) {
+        return TWorldPoint{(col - 1) * side, -(row - 1) * side};
+    };
+    TSiteEdit edit;
+    edit.Boundary =
+        TSiteBoundary{{at(1.5, 1.5), at(4.5, 1.5), at(4.5, 3.5), at(1.5, 3.5)},
+                      {{at(2.25, 2.25), at(2.75, 2.25), at(2.75, 2.75), at(2.25, 2.75)}}};
+    ASSERT_TRUE(Form->RunEdit(std::make_unique<TSetSite>(edit)));
+    const auto& rings = Renderer().SiteOutlineRings();
+    ASSERT_EQ(rings.size(), 2u);
+    ASSERT_EQ(rings[0].size(), 4u);
+    const TSquareGraphic& first = *Renderer().Root().CellAt(1, 1);
+    EXPECT_NEAR(rings[0][0][0], (first.XMin + first.XMax) / 2, 1e-5);
+    EXPECT_NEAR(rings[0][0][1], (first.YMin + first.YMax) / 2, 1e-5);
+    // The boundary's left side runs down column 1's middle: orange there.
+    const QImage image = Frame();
+    const QPoint onLine = CentreOf(2, 1);
+    int orange = 0;
+    for (int dx = -2; dx <= 2; ++dx) {
+        const QRgb p = image.pixel(onLine + QPoint(dx, 0));
+        orange += qRed(p) > 200 && qGreen(p) > 80 && qGreen(p) < 170 && qBlue(p) < 60;
+    }
+    EXPECT_GT(orange, 0);
+    Form->UndoStack().undo();
+    EXPECT_TRUE(Renderer().SiteOutlineRings().empty());
 }
 
 TEST_F(ProjectDrawingTest, ClickSelectsTheSquareUnderItAndDragPansOnlyFromTheGrid)
