@@ -82,7 +82,7 @@ TEST(SurveySurfaceTest, EdgesAreEachOnce)
     };
     const auto square = edgesOf({{0, 0, 1}, {20, 0, 1}, {20, 20, 1}, {0, 20, 1}});
     EXPECT_EQ(square.size(), 5u);
-    for (const TEdge side : {TEdge{{0, 0}, {20, 0}}, TEdge{{20, 0}, {20, 20}},
+    for (const TEdge& side : {TEdge{{0, 0}, {20, 0}}, TEdge{{20, 0}, {20, 20}},
                              TEdge{{0, 20}, {20, 20}}, TEdge{{0, 0}, {0, 20}}})
         EXPECT_EQ(square.count(side), 1u);
     EXPECT_EQ(edgesOf({{0, 0, 1}, {10, 0, 1}, {30, 0, 1}}),
