@@ -10,6 +10,7 @@
 #include <numbers>
 #include <string>
 
+#include "BenchSite.h"
 #include "BoundaryCover.h"
 #include "KDMEngineUtils.h"
 #include "ProjectSchema.h"
@@ -23,35 +24,12 @@ namespace {
 constexpr int Side = 1000;
 constexpr int Metres = 20;
 
-struct TSite {
-    TKDMPtr<IKDMModel> Model;
-    std::unique_ptr<TSquareGrid> Grid;
-};
+using TSite = TBenchSite;
 
 // Every node surveyed and H0 at 11 m, as the grid benchmarks have it.
 TSite& LargeSite()
 {
-    static TSite site = [] {
-        TSite s;
-        s.Model = KDMEngine()->CreateModel(true, 0);
-        DefineProjectSchema(s.Model.Get());
-        s.Grid = TSquareGrid::CreateNew(s.Model, "bench", Side, Side, Metres);
-        s.Grid->SetH0("11");
-        s.Model->BeginUpdate();
-        for (int r = 1; r <= Side; ++r) {
-            for (int c = 1; c <= Side; ++c) {
-                IKDMRecord* record = s.Grid->SquareAt(r, c)->DataRecord();
-                const int nodes[4][2] = {{r, c}, {r, c + 1}, {r + 1, c + 1}, {r + 1, c}};
-                for (int k = 0; k < 4; ++k) {
-                    auto seed = static_cast<std::uint64_t>(nodes[k][0]) * 100003 + nodes[k][1];
-                    record->FieldByName(NaturalFieldName(static_cast<TCorner>(k)))
-                        ->SetAsString(Elevation(seed));
-                }
-            }
-        }
-        s.Model->EndUpdate();
-        return s;
-    }();
+    static TSite site = MakeBenchSite(Side, Side, Metres);
     return site;
 }
 

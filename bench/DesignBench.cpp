@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSite.h"
 #include "DesignBalance.h"
 #include "DesignSolution.h"
 #include "EarthworkSnapshot.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-struct TSite {
-    TKDMPtr<IKDMModel> Model;
-    std::unique_ptr<TSquareGrid> Grid;
-};
+using TSite = TBenchSite;
 
 constexpr int LargeSide = 1000;
 
@@ -31,25 +29,7 @@ constexpr int LargeSide = 1000;
 TSite& LargeSite()
 {
     static TSite site = [] {
-        TSite s;
-        s.Model = KDMEngine()->CreateModel(true, 0);
-        DefineProjectSchema(s.Model.Get());
-        s.Grid = TSquareGrid::CreateNew(s.Model, "bench", LargeSide, LargeSide, 20);
-        s.Grid->SetH0("11");
-        s.Model->BeginUpdate();
-        for (int r = 1; r <= LargeSide; ++r) {
-            for (int c = 1; c <= LargeSide; ++c) {
-                IKDMRecord* record = s.Grid->SquareAt(r, c)->DataRecord();
-                const int nodes[4][2] = {{r, c}, {r, c + 1}, {r + 1, c + 1}, {r + 1, c}};
-                for (int k = 0; k < 4; ++k) {
-                    auto seed = static_cast<std::uint64_t>(nodes[k][0]) * 100003 + nodes[k][1];
-                    record->FieldByName(NaturalFieldName(static_cast<TCorner>(k)))
-                        ->SetAsString(Elevation(seed));
-                }
-                record->FieldByName("CalcMode")->SetAsInteger(1);
-            }
-        }
-        s.Model->EndUpdate();
+        TSite s = MakeBenchSite(LargeSide, LargeSide, 20, 1);
         s.Grid->CalculateAll();
         return s;
     }();

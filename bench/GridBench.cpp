@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSite.h"
 #include "DecimalText.h"
 #include "GridChangeDispatcher.h"
 #include "KDMEngineUtils.h"
@@ -20,35 +21,11 @@
 
 namespace {
 
-struct TSite {
-    TKDMPtr<IKDMModel> Model;
-    std::unique_ptr<TSquareGrid> Grid;
-};
+using TSite = TBenchSite;
 
-// Every node surveyed, the site's H0 set at 11 m, so that most squares are all cut or
-// all fill and a good share are crossed by a zero line; the node copies written straight into the
-// records, which is what the node setters end with.
 TSite MakeSite(int rows, int cols)
 {
-    TSite site;
-    site.Model = KDMEngine()->CreateModel(true, 0);
-    DefineProjectSchema(site.Model.Get());
-    site.Grid = TSquareGrid::CreateNew(site.Model, "bench", rows, cols, 20);
-    site.Grid->SetH0("11");
-    site.Model->BeginUpdate();
-    for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= cols; ++c) {
-            IKDMRecord* record = site.Grid->SquareAt(r, c)->DataRecord();
-            const int nodes[4][2] = {{r, c}, {r, c + 1}, {r + 1, c + 1}, {r + 1, c}};
-            for (int k = 0; k < 4; ++k) {
-                auto seed = static_cast<std::uint64_t>(nodes[k][0]) * 100003 + nodes[k][1];
-                record->FieldByName(NaturalFieldName(static_cast<TCorner>(k)))
-                    ->SetAsString(Elevation(seed));
-            }
-        }
-    }
-    site.Model->EndUpdate();
-    return site;
+    return MakeBenchSite(rows, cols);
 }
 
 constexpr int LargeSide = 1000;
